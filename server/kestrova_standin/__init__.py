@@ -1,0 +1,1 @@
+"""Local stand-in for the installer's services: logging, and a test-control API."""

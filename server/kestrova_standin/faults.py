@@ -1,0 +1,189 @@
+"""Scripted misbehaviour per path, for tests of the clients' failure handling.
+
+A test adds faults with POST /__faults; each names a path and a mode and applies to the next
+`count` requests of that path (-1: until cleared). Several faults of one path apply in the order
+they were added, so a test can script "first attempt breaks, second one answers". A fault path
+with a "?" matches the whole request target, one without matches the path whatever the query.
+
+Modes and their parameters (all optional except those marked):
+  respond        status=200, body | body_b64, headers={name: value} or [[name, value], ...],
+                 content_type="text/plain; charset=utf-8"
+  redirect_loop  status=302; answers with a Location of the request's own target
+  redirect_chain hops (required, >= 1), status=302, final_status=200, body | body_b64; the request
+                 is sent through `hops` redirects before the final answer
+  stall          seconds=30, after_bytes=0 (bytes of the body sent before the stall; -1 sends
+                 nothing at all), body | body_b64 (default 64 "x"), length=len(body) (declared),
+                 status=200, then="close" | "finish" (send the rest of the body after the stall)
+  truncate       body | body_b64 (default 1024 bytes), send_bytes=len(body)//2,
+                 length=len(body) (declared Content-Length), status=200; the connection is closed
+                 after send_bytes bytes of the body
+  zero_byte      body | body_b64 (default "before\\0after"), status=200
+  close          the connection is closed without an answer
+"""
+
+import base64
+import itertools
+import threading
+
+from .app import Response
+
+MODES = ("respond", "redirect_loop", "redirect_chain", "stall", "truncate", "zero_byte", "close")
+REDIRECT_PREFIX = "/__redirect/"
+
+
+class FaultError(ValueError):
+    pass
+
+
+def _body_param(spec, default):
+    if "body_b64" in spec:
+        return base64.b64decode(spec["body_b64"])
+    if "body" in spec:
+        return str(spec["body"]).encode("utf-8")
+    return default
+
+
+def _headers_param(spec):
+    headers = spec.get("headers") or []
+    if isinstance(headers, dict):
+        headers = list(headers.items())
+    return [(str(name), str(value)) for name, value in headers]
+
+
+class Fault:
+    _ids = itertools.count(1)
+
+    def __init__(self, spec):
+        if not isinstance(spec, dict):
+            raise FaultError("a fault is a JSON object")
+        self.spec = dict(spec)
+        self.path = spec.get("path")
+        self.mode = spec.get("mode")
+        self.method = spec.get("method")
+        if not isinstance(self.path, str) or not self.path.startswith("/"):
+            raise FaultError("fault needs a \"path\" starting with /")
+        if self.mode not in MODES:
+            raise FaultError("unknown fault mode %r (known: %s)" % (self.mode, ", ".join(MODES)))
+        try:
+            self.count = int(spec.get("count", 1))
+            self.status = int(spec.get("status", 302 if "redirect" in self.mode else 200))
+            self.hops = int(spec.get("hops", 0))
+            self.seconds = float(spec.get("seconds", 30))
+        except (TypeError, ValueError) as err:
+            raise FaultError("bad number in fault: %s" % err) from None
+        if self.count == 0 or self.count < -1:
+            raise FaultError("count must be positive or -1")
+        if self.mode == "redirect_chain" and self.hops < 1:
+            raise FaultError("redirect_chain needs hops >= 1")
+        self.id = next(self._ids)
+        self.served = 0
+
+    def matches(self, request):
+        if self.method and self.method != request.method:
+            return False
+        return (request.target if "?" in self.path else request.path) == self.path
+
+    def describe(self):
+        return dict(self.spec, id=self.id, served=self.served, remaining=self.count)
+
+    # Serving: each mode writes its answer (or none) on the handler's connection.
+
+    def serve(self, handler, request):
+        getattr(self, "_serve_" + self.mode)(handler, request)
+
+    def _serve_respond(self, handler, request):
+        response = Response(self.status, _body_param(self.spec, b""),
+                            self.spec.get("content_type", "text/plain; charset=utf-8"),
+                            _headers_param(self.spec))
+        handler.send_response_object(response)
+
+    def _serve_redirect_loop(self, handler, request):
+        handler.send_response_object(Response(self.status, b"", None, [("Location", request.target)]))
+
+    def _serve_redirect_chain(self, handler, request):
+        handler.send_response_object(Response(self.status, b"", None,
+                                              [("Location", "%s%d/1" % (REDIRECT_PREFIX, self.id))]))
+
+    def serve_hop(self, hop):
+        """The answer at hop `hop` (1-based) of this chain: the next redirect or the final body."""
+        if hop < self.hops:
+            return Response(self.status, b"", None,
+                            [("Location", "%s%d/%d" % (REDIRECT_PREFIX, self.id, hop + 1))])
+        return Response(int(self.spec.get("final_status", 200)), _body_param(self.spec, b"end of redirects\n"))
+
+    def _serve_stall(self, handler, request):
+        body = _body_param(self.spec, b"x" * 64)
+        after = int(self.spec.get("after_bytes", 0))
+        if after >= 0:
+            length = int(self.spec.get("length", len(body)))
+            handler.write_raw(handler.status_and_headers(self.status, [
+                ("Content-Type", "application/octet-stream"), ("Content-Length", str(length)),
+                ("Connection", "close")]) + body[:after])
+        handler.server.stopping.wait(self.seconds)
+        if after >= 0 and self.spec.get("then", "close") == "finish":
+            handler.write_raw(body[after:])
+
+    def _serve_truncate(self, handler, request):
+        body = _body_param(self.spec, bytes(range(256)) * 4)
+        sent = int(self.spec.get("send_bytes", len(body) // 2))
+        length = int(self.spec.get("length", len(body)))
+        handler.write_raw(handler.status_and_headers(self.status, [
+            ("Content-Type", "application/octet-stream"), ("Content-Length", str(length)),
+            ("Connection", "close")]) + body[:sent])
+
+    def _serve_zero_byte(self, handler, request):
+        handler.send_response_object(Response(self.status, _body_param(self.spec, b"before\0after"),
+                                              "text/plain"))
+
+    def _serve_close(self, handler, request):
+        pass  # the handler closes the connection without a word
+
+
+class FaultTable:
+    def __init__(self, server):
+        self._lock = threading.Lock()
+        self._faults = []
+        self._chains = {}  # fault id -> redirect_chain fault, kept after it is used up
+        server.router.add("GET", REDIRECT_PREFIX, self._hop, prefix=True)
+        server.router.add("HEAD", REDIRECT_PREFIX, self._hop, prefix=True)
+
+    def add(self, specs):
+        faults = [Fault(spec) for spec in (specs if isinstance(specs, list) else [specs])]
+        with self._lock:
+            self._faults.extend(faults)
+            self._chains.update((f.id, f) for f in faults if f.mode == "redirect_chain")
+        return faults
+
+    def take(self, request):
+        """The fault that applies to this request, used up by one; None if there is none."""
+        if request.is_control():
+            return None
+        with self._lock:
+            for fault in self._faults:
+                if fault.matches(request):
+                    fault.served += 1
+                    if fault.count > 0:
+                        fault.count -= 1
+                        if fault.count == 0:
+                            self._faults.remove(fault)
+                    return fault
+        return None
+
+    def clear(self, path=None):
+        with self._lock:
+            self._faults = [f for f in self._faults if path is not None and f.path != path]
+
+    def describe(self):
+        with self._lock:
+            return [f.describe() for f in self._faults]
+
+    def _hop(self, request):
+        parts = request.path[len(REDIRECT_PREFIX):].split("/")
+        try:
+            chain = self._chains.get(int(parts[0]))
+            hop = int(parts[1])
+        except (ValueError, IndexError):
+            chain = None
+        if chain is None:
+            return Response(404, "no such redirect chain\n")
+        return chain.serve_hop(hop)
