@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+
+#include "base/message_pump.h"
+#include "base/time.h"
+
+namespace nbase {
+
+// The pump of plain worker loops: it sleeps on an auto-reset event that WakeUp() sets, or until
+// the next delayed task is due.
+class DefaultMessagePump : public MessagePump {
+ public:
+  DefaultMessagePump();
+  ~DefaultMessagePump() override;
+
+  void Run(Delegate* delegate) override;
+  void Quit() override;
+  void WakeUp() override;
+  void SetWakeUpTime(const MonoTime& run_time) override;
+
+ private:
+  void WaitForWork();
+
+  HANDLE event_;  // owned; auto-reset, initially unsignalled
+  bool should_quit_ = false;
+  MonoTime delayed_work_time_;
+};
+
+}  // namespace nbase

@@ -1,0 +1,77 @@
+#include "base/message_loop_proxy.h"
+
+#include <utility>
+
+#include "base/message_loop.h"
+
+namespace nbase {
+
+MessageLoopProxy::MessageLoopProxy(MessageLoop* loop) : target_loop_(loop) {}
+
+MessageLoopProxy::~MessageLoopProxy() = default;
+
+std::shared_ptr<MessageLoopProxy> MessageLoopProxy::Create(MessageLoop* loop) {
+  return std::shared_ptr<MessageLoopProxy>(new MessageLoopProxy(loop), Releaser());
+}
+
+bool MessageLoopProxy::PostTask(Closure task) {
+  AutoLock lock(lock_);
+  if (!target_loop_) return false;
+  target_loop_->PostTask(std::move(task));
+  return true;
+}
+
+bool MessageLoopProxy::PostDelayedTask(Closure task, TimeDelta delay) {
+  if (delay.is_zero()) return PostTask(std::move(task));
+  AutoLock lock(lock_);
+  if (!target_loop_) return false;
+  target_loop_->PostDelayedTask(std::move(task), delay);
+  return true;
+}
+
+bool MessageLoopProxy::PostTopLevelTask(Closure task) {
+  AutoLock lock(lock_);
+  if (!target_loop_) return false;
+  target_loop_->PostTopLevelTask(std::move(task));
+  return true;
+}
+
+bool MessageLoopProxy::PostTopLevelDelayedTask(Closure task, TimeDelta delay) {
+  if (delay.is_zero()) return PostTopLevelTask(std::move(task));
+  AutoLock lock(lock_);
+  if (!target_loop_) return false;
+  target_loop_->PostTopLevelDelayedTask(std::move(task), delay);
+  return true;
+}
+
+bool MessageLoopProxy::IsOnLoopThread() const {
+  AutoLock lock(lock_);
+  return target_loop_ && target_loop_ == MessageLoop::current();
+}
+
+void MessageLoopProxy::DetachLoop() {
+  AutoLock lock(lock_);
+  target_loop_ = nullptr;
+}
+
+// The loop keeps a reference until its destructor has detached it, so the last reference is
+// normally dropped with no loop attached and the proxy goes at once. Should a loop still be
+// attached, the proxy is handed to it and deleted there, by a top-level task that owns it (also
+// when the task is discarded unrun); the task first passes through the lock so that this thread
+// has left it before the proxy is gone.
+void MessageLoopProxy::ReleaseProxy() {
+  {
+    AutoLock lock(lock_);
+    if (target_loop_ && target_loop_ != MessageLoop::current()) {
+      std::shared_ptr<MessageLoopProxy> owner(this, [](MessageLoopProxy* proxy) {
+        { AutoLock wait_for_releaser(proxy->lock_); }
+        delete proxy;
+      });
+      target_loop_->PostTopLevelTask([owner] {});
+      return;
+    }
+  }
+  delete this;
+}
+
+}  // namespace nbase
