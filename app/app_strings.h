@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// The product's display name, filled into every text that names the product.
+inline constexpr wchar_t kProductName[] = L"Kestrova";
+
+inline constexpr wchar_t kInstanceMutexName[] = L"Z7KestrovaInstaller";
+inline constexpr wchar_t kInstancePromptText[] =
+    L"%s 安装程序已经在运行，请关闭后点击\"重试\"继续，或点击\"取消\"退出安装";
+inline constexpr wchar_t kInstancePromptCaption[] = L"%s安装提示";
+inline constexpr wchar_t kWindowTitle[] = L"%s 安装程序";
+
+// Replaces the single "%s" of |format| with the product name.
+std::wstring FormatWithProductName(const wchar_t* format);

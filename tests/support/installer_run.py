@@ -1,0 +1,67 @@
+"""Helpers for end-to-end tests that run the real KestrovaInstaller.exe under Wine and a virtual display."""
+
+import os
+import subprocess
+import time
+
+SOURCE_DIR = os.environ.get("KESTROVA_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))))
+BINARY_DIR = os.environ.get("KESTROVA_BINARY_DIR", os.path.join(SOURCE_DIR, "build"))
+WINE_RUN = os.path.join(SOURCE_DIR, "tests", "support", "wine-run.sh")
+INSTALLER = os.path.join(BINARY_DIR, "app", "KestrovaInstaller.exe")
+
+
+def wine_env(prefix=None):
+    env = dict(os.environ)
+    env.setdefault("KESTROVA_DEFAULT_WINEPREFIX", os.path.join(BINARY_DIR, "wineprefix"))
+    if prefix:
+        env["KESTROVA_WINEPREFIX"] = prefix
+    return env
+
+
+def start_installer(*args, prefix=None):
+    """Starts one copy of the installer; the returned process is the Windows program itself."""
+    return subprocess.Popen([WINE_RUN, INSTALLER, *args], env=wine_env(prefix),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def find_windows(name_pattern):
+    """Ids of visible X windows whose title matches the regular expression."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name_pattern],
+                            capture_output=True, text=True)
+    return [w for w in result.stdout.split() if w]
+
+
+def wait_for_window(name_pattern, timeout=60.0, exclude=()):
+    """Waits for a window titled like the pattern, other than those in |exclude|."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        windows = [w for w in find_windows(name_pattern) if w not in exclude]
+        if windows:
+            return windows[0]
+        time.sleep(0.25)
+    raise AssertionError(f"no window titled /{name_pattern}/ appeared within {timeout:.0f} s")
+
+
+def wait_until_gone(name_pattern, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if not find_windows(name_pattern):
+            return
+        time.sleep(0.25)
+    raise AssertionError(f"window /{name_pattern}/ still shown after {timeout:.0f} s")
+
+
+def send_key(window, key):
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], capture_output=True, timeout=10)
+    subprocess.run(["xdotool", "key", "--window", window, key], check=True, timeout=10)
+
+
+def screenshot(path):
+    subprocess.run(["import", "-window", "root", path], capture_output=True, timeout=30)
+
+
+def stop(process):
+    if process.poll() is None:
+        process.kill()
+        process.wait(timeout=30)
