@@ -1,0 +1,103 @@
+#include "ui/core/image_decoder.h"
+
+#include <gdiplus.h>
+#include <string.h>
+
+#include <vector>
+
+namespace ui {
+namespace {
+
+HBITMAP CreateFrameBitmap(Gdiplus::Bitmap* bitmap, int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* pixels = nullptr;
+  HBITMAP frame = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  if (frame == nullptr) return nullptr;
+  // Lock straight into the DIB's memory: GDI+ converts to premultiplied ARGB on the way.
+  Gdiplus::BitmapData data = {};
+  data.Width = static_cast<UINT>(width);
+  data.Height = static_cast<UINT>(height);
+  data.Stride = width * 4;
+  data.PixelFormat = PixelFormat32bppPARGB;
+  data.Scan0 = pixels;
+  Gdiplus::Rect rect(0, 0, width, height);
+  if (bitmap->LockBits(&rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                       PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
+    DeleteObject(frame);
+    return nullptr;
+  }
+  bitmap->UnlockBits(&data);
+  return frame;
+}
+
+UINT TimeFrameCount(Gdiplus::Bitmap* bitmap) {
+  UINT dimensions = bitmap->GetFrameDimensionsCount();
+  if (dimensions == 0 || dimensions > 16) return 1;
+  GUID ids[16];
+  if (bitmap->GetFrameDimensionsList(ids, dimensions) != Gdiplus::Ok) return 1;
+  for (UINT i = 0; i < dimensions; ++i) {
+    if (ids[i] == Gdiplus::FrameDimensionTime) {
+      UINT count = bitmap->GetFrameCount(&Gdiplus::FrameDimensionTime);
+      return count > 0 ? count : 1;
+    }
+  }
+  return 1;
+}
+
+// The frame-delay property holds one 32-bit value per frame in hundredths of a second.
+std::vector<int> FrameDelaysMs(Gdiplus::Bitmap* bitmap, UINT frame_count) {
+  std::vector<int> delays;
+  UINT size = bitmap->GetPropertyItemSize(PropertyTagFrameDelay);
+  if (size < sizeof(Gdiplus::PropertyItem)) return delays;
+  std::vector<unsigned char> buffer(size);
+  auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+  if (bitmap->GetPropertyItem(PropertyTagFrameDelay, size, item) != Gdiplus::Ok) return delays;
+  UINT available = item->length / 4;
+  const unsigned char* values = static_cast<const unsigned char*>(item->value);
+  for (UINT i = 0; i < frame_count && i < available; ++i) {
+    LONG value = 0;
+    memcpy(&value, values + i * 4, 4);
+    delays.push_back(static_cast<int>(value) * 10);
+  }
+  return delays;
+}
+
+std::unique_ptr<ImageInfo> Decode(Gdiplus::Bitmap* bitmap) {
+  if (bitmap == nullptr || bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  int width = static_cast<int>(bitmap->GetWidth());
+  int height = static_cast<int>(bitmap->GetHeight());
+  if (width <= 0 || height <= 0) return nullptr;
+  auto image = std::make_unique<ImageInfo>();
+  image->width = width;
+  image->height = height;
+  image->has_alpha = Gdiplus::IsAlphaPixelFormat(bitmap->GetPixelFormat()) != FALSE;
+  UINT frame_count = TimeFrameCount(bitmap);
+  for (UINT i = 0; i < frame_count; ++i) {
+    if (frame_count > 1) bitmap->SelectActiveFrame(&Gdiplus::FrameDimensionTime, i);
+    HBITMAP frame = CreateFrameBitmap(bitmap, width, height);
+    if (frame == nullptr) return nullptr;
+    image->frames.push_back(frame);
+  }
+  if (frame_count > 1) image->frame_delays_ms = FrameDelaysMs(bitmap, frame_count);
+  return image;
+}
+
+}  // namespace
+
+std::unique_ptr<ImageInfo> DecodeImageFromStream(IStream* stream) {
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
+  return Decode(bitmap.get());
+}
+
+std::unique_ptr<ImageInfo> DecodeImageFromFile(const std::wstring& path) {
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(path.c_str()));
+  return Decode(bitmap.get());
+}
+
+}  // namespace ui

@@ -1,0 +1,11 @@
+list(APPEND KESTROVA_UI_SOURCES
+  core/dpi_manager.cc
+  core/global_manager.cc
+  core/image_decoder.cc
+  core/lang_manager.cc
+  core/markup.cc
+  core/os_version.cc
+  core/skin_resource.cc
+  core/window_builder.cc
+  core/zip_archive.cc
+)
