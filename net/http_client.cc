@@ -2,10 +2,11 @@
 
 #include <share.h>
 #include <stdio.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "base/lock.h"
 
 namespace {
 
@@ -33,35 +34,26 @@ const char* const kDefaultHeaders[][2] = {
 // lock; a torn or freed std::string would otherwise be read.
 class GlobalSettings {
  public:
-  GlobalSettings() { InitializeCriticalSectionAndSpinCount(&lock_, 2000); }
-  ~GlobalSettings() { DeleteCriticalSection(&lock_); }
-
   void SetCookie(const std::string& name, const std::string& value) {
-    EnterCriticalSection(&lock_);
+    nbase::AutoLock hold(lock_);
     cookies_.erase(name);
     cookies_.emplace(name, value);
-    LeaveCriticalSection(&lock_);
   }
   std::map<std::string, std::string> Cookies() {
-    EnterCriticalSection(&lock_);
-    std::map<std::string, std::string> copy = cookies_;
-    LeaveCriticalSection(&lock_);
-    return copy;
+    nbase::AutoLock hold(lock_);
+    return cookies_;
   }
   void SetProxy(const std::string& proxy) {
-    EnterCriticalSection(&lock_);
+    nbase::AutoLock hold(lock_);
     proxy_ = proxy;
-    LeaveCriticalSection(&lock_);
   }
   std::string Proxy() {
-    EnterCriticalSection(&lock_);
-    std::string copy = proxy_;
-    LeaveCriticalSection(&lock_);
-    return copy;
+    nbase::AutoLock hold(lock_);
+    return proxy_;
   }
 
  private:
-  CRITICAL_SECTION lock_;
+  nbase::Lock lock_;
   std::map<std::string, std::string> cookies_;
   std::string proxy_;
 };
