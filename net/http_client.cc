@@ -145,6 +145,16 @@ void HttpClient::ApplyHeaders() {
 
 // A client always makes at least one attempt: with none, Post would report success for a
 // request that never went out.
+// The options both transfers share: time-outs, no signals (the client runs on worker threads),
+// and no response headers in the body.
+void HttpClient::ApplyTimeouts() {
+  curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connect_timeout_));
+  curl_easy_setopt(handle_, CURLOPT_TIMEOUT, static_cast<long>(timeout_));
+  curl_easy_setopt(handle_, CURLOPT_DNS_CACHE_TIMEOUT, static_cast<long>(dns_cache_timeout_));
+  curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle_, CURLOPT_HEADER, 0L);
+}
+
 int32_t HttpClient::Post(std::string* response, const std::string& body, const std::string& url) {
   int32_t attempts = std::max<int32_t>(retry_count_, 1);
   int32_t result = 0;
@@ -167,11 +177,7 @@ int32_t HttpClient::PostOnce(std::string* response, const std::string& body,
   curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, WriteToString);
   curl_easy_setopt(handle_, CURLOPT_WRITEDATA, response);
-  curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connect_timeout_));
-  curl_easy_setopt(handle_, CURLOPT_TIMEOUT, static_cast<long>(timeout_));
-  curl_easy_setopt(handle_, CURLOPT_DNS_CACHE_TIMEOUT, static_cast<long>(dns_cache_timeout_));
-  curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle_, CURLOPT_HEADER, 0L);
+  ApplyTimeouts();
   // A download on the same handle switches redirects and the progress meter on; a 3xx answer
   // goes to the caller.
   curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
@@ -193,11 +199,7 @@ int32_t HttpClient::DownloadToFile(const std::string& url, const std::wstring& p
   curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(handle_, CURLOPT_WRITEDATA, file);
-  curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connect_timeout_));
-  curl_easy_setopt(handle_, CURLOPT_TIMEOUT, static_cast<long>(timeout_));
-  curl_easy_setopt(handle_, CURLOPT_DNS_CACHE_TIMEOUT, static_cast<long>(dns_cache_timeout_));
-  curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle_, CURLOPT_HEADER, 0L);
+  ApplyTimeouts();
   curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, kMaxDownloadRedirects);
   curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);

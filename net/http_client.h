@@ -58,6 +58,7 @@ class HttpClient {
   std::string ChooseProxy() const;
   // Copies the global cookies in, sets the "Cookie" header and hands the header lines to libcurl.
   void ApplyHeaders();
+  void ApplyTimeouts();
   int32_t PostOnce(std::string* response, const std::string& body, const std::string& url);
 
   CURL* handle_;

@@ -22,6 +22,7 @@ Modes and their parameters (all optional except those marked):
 """
 
 import base64
+import binascii
 import itertools
 import threading
 
@@ -35,16 +36,20 @@ class FaultError(ValueError):
     pass
 
 
-def _body_param(spec, default):
-    if "body_b64" in spec:
-        return base64.b64decode(spec["body_b64"])
-    if "body" in spec:
-        return str(spec["body"]).encode("utf-8")
-    return default
+def _body_param(definition):
+    """The body a fault sends, None when it names none."""
+    if "body_b64" in definition:
+        try:
+            return base64.b64decode(str(definition["body_b64"]), validate=True)
+        except binascii.Error as err:
+            raise FaultError("body_b64 is not Base64: %s" % err) from None
+    if "body" in definition:
+        return str(definition["body"]).encode("utf-8")
+    return None
 
 
-def _headers_param(spec):
-    headers = spec.get("headers") or []
+def _headers_param(definition):
+    headers = definition.get("headers") or []
     if isinstance(headers, dict):
         headers = list(headers.items())
     return [(str(name), str(value)) for name, value in headers]
@@ -53,30 +58,34 @@ def _headers_param(spec):
 class Fault:
     _ids = itertools.count(1)
 
-    def __init__(self, spec):
-        if not isinstance(spec, dict):
+    def __init__(self, definition):
+        if not isinstance(definition, dict):
             raise FaultError("a fault is a JSON object")
-        self.spec = dict(spec)
-        self.path = spec.get("path")
-        self.mode = spec.get("mode")
-        self.method = spec.get("method")
+        self.definition = dict(definition)
+        self.path = definition.get("path")
+        self.mode = definition.get("mode")
+        self.method = definition.get("method")
         if not isinstance(self.path, str) or not self.path.startswith("/"):
             raise FaultError("fault needs a \"path\" starting with /")
         if self.mode not in MODES:
             raise FaultError("unknown fault mode %r (known: %s)" % (self.mode, ", ".join(MODES)))
         try:
-            self.count = int(spec.get("count", 1))
-            self.status = int(spec.get("status", 302 if "redirect" in self.mode else 200))
-            self.hops = int(spec.get("hops", 0))
-            self.seconds = float(spec.get("seconds", 30))
+            self.count = int(definition.get("count", 1))
+            self.status = int(definition.get("status", 302 if "redirect" in self.mode else 200))
+            self.hops = int(definition.get("hops", 0))
+            self.seconds = float(definition.get("seconds", 30))
         except (TypeError, ValueError) as err:
             raise FaultError("bad number in fault: %s" % err) from None
         if self.count == 0 or self.count < -1:
             raise FaultError("count must be positive or -1")
         if self.mode == "redirect_chain" and self.hops < 1:
             raise FaultError("redirect_chain needs hops >= 1")
+        self.body = _body_param(definition)
         self.id = next(self._ids)
         self.served = 0
+
+    def _body(self, default):
+        return default if self.body is None else self.body
 
     def matches(self, request):
         if self.method and self.method != request.method:
@@ -84,7 +93,7 @@ class Fault:
         return (request.target if "?" in self.path else request.path) == self.path
 
     def describe(self):
-        return dict(self.spec, id=self.id, served=self.served, remaining=self.count)
+        return dict(self.definition, id=self.id, served=self.served, remaining=self.count)
 
     # Serving: each mode writes its answer (or none) on the handler's connection.
 
@@ -92,9 +101,9 @@ class Fault:
         getattr(self, "_serve_" + self.mode)(handler, request)
 
     def _serve_respond(self, handler, request):
-        response = Response(self.status, _body_param(self.spec, b""),
-                            self.spec.get("content_type", "text/plain; charset=utf-8"),
-                            _headers_param(self.spec))
+        response = Response(self.status, self._body(b""),
+                            self.definition.get("content_type", "text/plain; charset=utf-8"),
+                            _headers_param(self.definition))
         handler.send_response_object(response)
 
     def _serve_redirect_loop(self, handler, request):
@@ -109,30 +118,30 @@ class Fault:
         if hop < self.hops:
             return Response(self.status, b"", None,
                             [("Location", "%s%d/%d" % (REDIRECT_PREFIX, self.id, hop + 1))])
-        return Response(int(self.spec.get("final_status", 200)), _body_param(self.spec, b"end of redirects\n"))
+        return Response(int(self.definition.get("final_status", 200)), self._body(b"end of redirects\n"))
 
     def _serve_stall(self, handler, request):
-        body = _body_param(self.spec, b"x" * 64)
-        after = int(self.spec.get("after_bytes", 0))
+        body = self._body(b"x" * 64)
+        after = int(self.definition.get("after_bytes", 0))
         if after >= 0:
-            length = int(self.spec.get("length", len(body)))
+            length = int(self.definition.get("length", len(body)))
             handler.write_raw(handler.status_and_headers(self.status, [
                 ("Content-Type", "application/octet-stream"), ("Content-Length", str(length)),
                 ("Connection", "close")]) + body[:after])
         handler.server.stopping.wait(self.seconds)
-        if after >= 0 and self.spec.get("then", "close") == "finish":
+        if after >= 0 and self.definition.get("then", "close") == "finish":
             handler.write_raw(body[after:])
 
     def _serve_truncate(self, handler, request):
-        body = _body_param(self.spec, bytes(range(256)) * 4)
-        sent = int(self.spec.get("send_bytes", len(body) // 2))
-        length = int(self.spec.get("length", len(body)))
+        body = self._body(bytes(range(256)) * 4)
+        sent = int(self.definition.get("send_bytes", len(body) // 2))
+        length = int(self.definition.get("length", len(body)))
         handler.write_raw(handler.status_and_headers(self.status, [
             ("Content-Type", "application/octet-stream"), ("Content-Length", str(length)),
             ("Connection", "close")]) + body[:sent])
 
     def _serve_zero_byte(self, handler, request):
-        handler.send_response_object(Response(self.status, _body_param(self.spec, b"before\0after"),
+        handler.send_response_object(Response(self.status, self._body(b"before\0after"),
                                               "text/plain"))
 
     def _serve_close(self, handler, request):
@@ -147,8 +156,10 @@ class FaultTable:
         server.router.add("GET", REDIRECT_PREFIX, self._hop, prefix=True)
         server.router.add("HEAD", REDIRECT_PREFIX, self._hop, prefix=True)
 
-    def add(self, specs):
-        faults = [Fault(spec) for spec in (specs if isinstance(specs, list) else [specs])]
+    def add(self, definitions):
+        if not isinstance(definitions, list):
+            definitions = [definitions]
+        faults = [Fault(definition) for definition in definitions]
         with self._lock:
             self._faults.extend(faults)
             self._chains.update((f.id, f) for f in faults if f.mode == "redirect_chain")

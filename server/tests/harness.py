@@ -55,8 +55,8 @@ class StandinTestCase(unittest.TestCase):
                     return b"".join(chunks)
                 chunks.append(chunk)
 
-    def add_faults(self, *specs):
-        status, answer = self.request_json("POST", "/__faults", list(specs))
+    def add_faults(self, *definitions):
+        status, answer = self.request_json("POST", "/__faults", list(definitions))
         self.assertEqual(status, 200, answer)
         return answer["faults"]
 

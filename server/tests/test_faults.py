@@ -92,7 +92,8 @@ class FaultModeTest(StandinTestCase):
         self.assertEqual(self.wire()["attempts"], {"/c": 1})
 
     def test_stall_sends_part_then_holds_without_blocking_others(self):
-        self.add_faults({"path": "/s", "mode": "stall", "after_bytes": 5, "body": "0123456789", "seconds": 60})
+        self.add_faults({"path": "/s", "mode": "stall", "after_bytes": 5, "body": "0123456789",
+                         "seconds": 60})
         sock = socket.create_connection(("127.0.0.1", self.port), timeout=10)
         self.addCleanup(sock.close)
         sock.sendall(b"GET /s HTTP/1.1\r\nHost: x\r\n\r\n")
@@ -132,7 +133,7 @@ class FaultModeTest(StandinTestCase):
         self.assertFalse(thread.is_alive())
         self.assertEqual(split_answer(result[0])[2], b"")
 
-    def test_bad_fault_specs_are_refused(self):
+    def test_bad_fault_definitions_are_refused(self):
         cases = [
             ("not JSON", b"{"),
             ("no path", b'{"mode":"close"}'),
@@ -142,6 +143,7 @@ class FaultModeTest(StandinTestCase):
             ("count not a number", b'{"path":"/x","mode":"close","count":"many"}'),
             ("chain without hops", b'{"path":"/x","mode":"redirect_chain"}'),
             ("not an object", b'[1]'),
+            ("body not Base64", b'{"path":"/x","mode":"respond","body_b64":"@@"}'),
         ]
         for name, body in cases:
             with self.subTest(name):

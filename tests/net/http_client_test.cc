@@ -254,33 +254,47 @@ TEST_F(HttpClientTest, TransferTimeoutAppliesToEachAttempt) {
   EXPECT_EQ(standin_.Requests("/slow").size(), 2u);
 }
 
-TEST_F(HttpClientTest, DownloadFollowsAtMostFiveRedirects) {
+TEST_F(HttpClientTest, DownloadResultsAndWhatTheyLeaveOnDisk) {
   struct Case {
-    const char* faults;
+    const char* name;
+    const char* faults;  // for the path /f
     int32_t result;
-    const char* content;  // file content after a successful download
+    int32_t status;
+    std::string content;
+    size_t requests;     // the first one plus every redirect followed
   };
   const Case cases[] = {
-      {R"({"path": "/f", "mode": "respond", "body": "direct"})", 0, "direct"},
-      {R"({"path": "/f", "mode": "redirect_chain", "hops": 1, "body": "one"})", 0, "one"},
-      {R"({"path": "/f", "mode": "redirect_chain", "hops": 5, "body": "five"})", 0, "five"},
-      {R"({"path": "/f", "mode": "redirect_chain", "hops": 6, "body": "six"})",
-       CURLE_TOO_MANY_REDIRECTS, nullptr},
-      {R"({"path": "/f", "mode": "redirect_loop", "count": -1})", CURLE_TOO_MANY_REDIRECTS,
-       nullptr},
+      {"plain answer", R"({"path": "/f", "mode": "respond", "body": "direct"})", 0, 200, "direct",
+       1},
+      {"one redirect", R"({"path": "/f", "mode": "redirect_chain", "hops": 1, "body": "one"})", 0,
+       200, "one", 2},
+      {"five redirects are followed",
+       R"({"path": "/f", "mode": "redirect_chain", "hops": 5, "body": "five"})", 0, 200, "five", 6},
+      {"a sixth is not", R"({"path": "/f", "mode": "redirect_chain", "hops": 6, "body": "six"})",
+       CURLE_TOO_MANY_REDIRECTS, 302, "", 6},
+      {"redirect loop", R"({"path": "/f", "mode": "redirect_loop", "count": -1})",
+       CURLE_TOO_MANY_REDIRECTS, 302, "", 6},
+      {"body cut short: the part stays for the caller",
+       R"({"path": "/f", "mode": "truncate", "body": "0123456789", "send_bytes": 4})",
+       CURLE_PARTIAL_FILE, 200, "0123", 1},
+      {"an error page is saved like any body",
+       R"({"path": "/f", "mode": "respond", "status": 404, "body": "missing"})", 0, 404, "missing",
+       1},
+      {"zero bytes are written unchanged", R"({"path": "/f", "mode": "zero_byte"})", 0, 200,
+       std::string("before\0after", 12), 1},
+      {"no answer: one attempt only", R"({"path": "/f", "mode": "close"})", CURLE_GOT_NOTHING, 0,
+       "", 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.faults);
+    SCOPED_TRACE(c.name);
     ASSERT_TRUE(standin_.Reset());
     ASSERT_TRUE(standin_.AddFaults(c.faults));
     TempFile file;
     HttpClient client("", 15, 2, 60);
     EXPECT_EQ(client.DownloadToFile(standin_.Url("/f"), file.path()), c.result);
-    if (c.content) {
-      EXPECT_EQ(file.Read(), c.content);
-      EXPECT_EQ(client.GetResponseCode(), 200);
-    }
-    EXPECT_LE(standin_.Requests().size(), 6u);  // the first request plus five redirects at most
+    EXPECT_EQ(client.GetResponseCode(), c.status);
+    EXPECT_EQ(file.Read(), c.content);
+    EXPECT_EQ(standin_.Requests().size(), c.requests);
   }
 }
 
@@ -315,38 +329,6 @@ TEST_F(HttpClientTest, DownloadSendsItsOwnAgentAndNoTableHeaders) {
   EXPECT_EQ(requests[4].method, "POST");
   EXPECT_EQ(requests[4].Lines("Cookie").size(), 1u);
   EXPECT_EQ(requests[4].Lines("Cookie"), requests[0].Lines("Cookie"));
-}
-
-TEST_F(HttpClientTest, DownloadFailuresAndWhatTheyLeaveOnDisk) {
-  struct Case {
-    const char* name;
-    const char* faults;
-    int32_t result;
-    int32_t status;
-    std::string content;
-  };
-  const Case cases[] = {
-      {"body cut short: the part stays for the caller",
-       R"({"path": "/f", "mode": "truncate", "body": "0123456789", "send_bytes": 4})",
-       CURLE_PARTIAL_FILE, 200, "0123"},
-      {"an error page is saved like any body",
-       R"({"path": "/f", "mode": "respond", "status": 404, "body": "missing"})", 0, 404,
-       "missing"},
-      {"zero bytes are written unchanged",
-       R"({"path": "/f", "mode": "zero_byte"})", 0, 200, std::string("before\0after", 12)},
-      {"no answer", R"({"path": "/f", "mode": "close"})", CURLE_GOT_NOTHING, 0, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(standin_.Reset());
-    ASSERT_TRUE(standin_.AddFaults(c.faults));
-    TempFile file;
-    HttpClient client("", 15, 2, 60);
-    EXPECT_EQ(client.DownloadToFile(standin_.Url("/f"), file.path()), c.result);
-    EXPECT_EQ(client.GetResponseCode(), c.status);
-    EXPECT_EQ(file.Read(), c.content);
-    EXPECT_EQ(standin_.Requests("/f").size(), 1u);  // a download makes one attempt
-  }
 }
 
 TEST_F(HttpClientTest, DownloadRefusedBeforeAnyTransfer) {
