@@ -62,3 +62,11 @@ with zipfile.ZipFile(f"{out}/python_comment.zip", "w", zipfile.ZIP_DEFLATED) as 
     for f in files: z.write(f)
     z.comment = b"PK\x05\x06" + b"\x00" * 16 + b"\x00\x00" + b" trailing comment"
 PY
+
+# 40 MiB of zeros deflates to about 40 KiB: more than we ever inflate for one entry.
+/usr/bin/python3 - "$out" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(f"{sys.argv[1]}/bomb.zip", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr("zeros.bin", bytes(40 * 1024 * 1024))
+    z.writestr("small.txt", b"small")
+PY
