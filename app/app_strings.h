@@ -10,6 +10,13 @@ inline constexpr wchar_t kInstancePromptText[] =
     L"%s 安装程序已经在运行，请关闭后点击\"重试\"继续，或点击\"取消\"退出安装";
 inline constexpr wchar_t kInstancePromptCaption[] = L"%s安装提示";
 inline constexpr wchar_t kWindowTitle[] = L"%s 安装程序";
+// Shown when the skin archive the program carries cannot be read: the download is damaged.
+inline constexpr wchar_t kBrokenSkinText[] =
+    L"%s 安装程序已损坏，无法读取界面资源。请重新下载安装程序后再试。";
+
+// Where the skins and language strings live inside the skin archive.
+inline constexpr wchar_t kResourceRoot[] = L"resources\\";
+inline constexpr wchar_t kLanguageFolder[] = L"lang\\zh_CN";
 
 // Replaces the single "%s" of |format| with the product name.
 std::wstring FormatWithProductName(const wchar_t* format);

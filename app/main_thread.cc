@@ -7,6 +7,9 @@
 #include "app/app_strings.h"
 #include "base/thread_registry.h"
 #include "report/thread_ids.h"
+#include "ui/core/dpi_manager.h"
+#include "ui/core/global_manager.h"
+#include "ui/core/skin_resource.h"
 
 MainThread::MainThread() : nbase::FrameworkThread("MainThread") {}
 
@@ -19,10 +22,29 @@ void MainThread::Init() {
   if (!AcquireSingleInstance()) return;
   nbase::ThreadRegistry::RegisterThread(kThreadUi);
   StartWorkers();
+  if (!StartUiFramework()) return;
 }
 
 void MainThread::Cleanup() {
+  ui::GlobalManager::Shutdown();
   nbase::ThreadRegistry::UnregisterThread();
+}
+
+// Opens the skin archive the program carries and starts the UI framework on the skin folder
+// that fits the screen's DPI. Without a readable archive there is nothing to show, so the user
+// is told that the download is damaged and the program ends.
+bool MainThread::StartUiFramework() {
+  std::wstring theme = ui::SkinFolderForDpi(ui::DpiManager::GetSystemDpi());
+  if (!ui::OpenSkinArchiveFromResource(GetModuleHandleW(nullptr))) {
+    OutputDebugStringA("MainThread: the skin archive resource is missing or unreadable\n");
+    std::wstring text = FormatWithProductName(kBrokenSkinText);
+    std::wstring caption = FormatWithProductName(kInstancePromptCaption);
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    PostQuitMessage(0);
+    return false;
+  }
+  ui::GlobalManager::Startup(kResourceRoot, nullptr, theme, kLanguageFolder);
+  return true;
 }
 
 bool MainThread::AcquireSingleInstance() {

@@ -22,6 +22,7 @@ class MainThread : public nbase::FrameworkThread {
   // Returns false when the user gave up; a quit message is then already posted.
   bool AcquireSingleInstance();
   void StartWorkers();
+  bool StartUiFramework();
 
   std::unique_ptr<MiscThread> misc_thread_;
   std::unique_ptr<MiscThread> http_thread_;
