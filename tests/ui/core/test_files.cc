@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <zlib.h>
+
 #include "base/string_util.h"
 
 namespace ui {
@@ -34,7 +36,49 @@ void DeleteTree(const std::wstring& dir) {
   FindClose(find);
 }
 
+void Put16(std::string* bytes, size_t at, size_t value) {
+  (*bytes)[at] = static_cast<char>(value & 0xFF);
+  (*bytes)[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Put32(std::string* bytes, size_t at, size_t value) {
+  for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
 }  // namespace
+
+std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string out, directory;
+  for (const auto& file : files) {
+    uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(file.second.data()),
+                         static_cast<uInt>(file.second.size()));
+    std::string local(30, '\0');
+    Put32(&local, 0, 0x04034b50);
+    Put16(&local, 4, 10);
+    Put32(&local, 14, crc);
+    Put32(&local, 18, file.second.size());
+    Put32(&local, 22, file.second.size());
+    Put16(&local, 26, file.first.size());
+    std::string central(46, '\0');
+    Put32(&central, 0, 0x02014b50);
+    Put16(&central, 4, 20);
+    Put16(&central, 6, 10);
+    Put32(&central, 16, crc);
+    Put32(&central, 20, file.second.size());
+    Put32(&central, 24, file.second.size());
+    Put16(&central, 28, file.first.size());
+    Put32(&central, 42, out.size());
+    out += local + file.first + file.second;
+    directory += central + file.first;
+  }
+  std::string end(22, '\0');
+  Put32(&end, 0, 0x06054b50);
+  Put16(&end, 8, files.size());
+  Put16(&end, 10, files.size());
+  Put32(&end, 12, directory.size());
+  Put32(&end, 16, out.size());
+  return out + directory + end;
+}
 
 std::wstring SourcePath(const std::wstring& relative) {
   return FromEnvironment("KESTROVA_SOURCE_DIR", relative);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -18,6 +19,9 @@ std::wstring MakeTempDir(const std::wstring& name);
 
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
+
+// A minimal ZIP archive of stored entries (name, content), in the given order.
+std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>& files);
 
 }  // namespace test
 }  // namespace ui

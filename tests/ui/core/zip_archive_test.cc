@@ -63,40 +63,6 @@ std::vector<size_t> CentralHeaders(const std::string& bytes) {
   return headers;
 }
 
-// A minimal archive of stored entries, written the way the format describes it.
-std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>& files) {
-  std::string out, directory;
-  for (const auto& file : files) {
-    uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(file.second.data()),
-                         static_cast<uInt>(file.second.size()));
-    std::string local(30, '\0');
-    Put32(&local, 0, 0x04034b50);
-    Put16(&local, 4, 10);
-    Put32(&local, 14, crc);
-    Put32(&local, 18, static_cast<uint32_t>(file.second.size()));
-    Put32(&local, 22, static_cast<uint32_t>(file.second.size()));
-    Put16(&local, 26, static_cast<uint16_t>(file.first.size()));
-    std::string central(46, '\0');
-    Put32(&central, 0, 0x02014b50);
-    Put16(&central, 4, 20);
-    Put16(&central, 6, 10);
-    Put32(&central, 16, crc);
-    Put32(&central, 20, static_cast<uint32_t>(file.second.size()));
-    Put32(&central, 24, static_cast<uint32_t>(file.second.size()));
-    Put16(&central, 28, static_cast<uint16_t>(file.first.size()));
-    Put32(&central, 42, static_cast<uint32_t>(out.size()));
-    out += local + file.first + file.second;
-    directory += central + file.first;
-  }
-  std::string end(22, '\0');
-  Put32(&end, 0, 0x06054b50);
-  Put16(&end, 8, static_cast<uint16_t>(files.size()));
-  Put16(&end, 10, static_cast<uint16_t>(files.size()));
-  Put32(&end, 12, static_cast<uint32_t>(directory.size()));
-  Put32(&end, 16, static_cast<uint32_t>(out.size()));
-  return out + directory + end;
-}
-
 const char* const kTreeFiles[] = {
     "skin/layout.xml", "skin/noise.bin", "skin/empty.txt", "skin/Public/CheckBox/Check.ini",
     "skin/bom.xml",
@@ -268,7 +234,7 @@ TEST(ZipArchiveTest, TruncatedArchivesNeverOpen) {
 // An archive whose first part is cut away but whose directory survives: opening works, every
 // entry that now lies outside fails.
 TEST(ZipArchiveTest, EntriesOutsideTheDataFailCleanly) {
-  std::string bytes = MakeStoredZip({{"a.txt", std::string(5000, 'a')}, {"b.txt", "bee"}});
+  std::string bytes = test::MakeStoredZip({{"a.txt", std::string(5000, 'a')}, {"b.txt", "bee"}});
   std::string shifted = bytes.substr(0, 100) + bytes.substr(5030);  // drops most of a.txt
   size_t end = shifted.size() - 22;
   Put32(&shifted, end + 16, Get32(shifted, end + 16) - 4930);
@@ -282,7 +248,7 @@ TEST(ZipArchiveTest, EntriesOutsideTheDataFailCleanly) {
 TEST(ZipArchiveTest, NamesOf256BytesOrMoreAreNeverFound) {
   std::string name255 = std::string(251, 'n') + ".txt";
   std::string name256 = std::string(252, 'n') + ".txt";
-  std::string bytes = MakeStoredZip({{name255, "short"}, {name256, "long"}, {"A/B.txt", "ab"}});
+  std::string bytes = test::MakeStoredZip({{name255, "short"}, {name256, "long"}, {"A/B.txt", "ab"}});
   ZipArchive archive;
   ASSERT_TRUE(archive.Open(bytes.data(), bytes.size()));
   std::vector<unsigned char> data;
@@ -295,7 +261,7 @@ TEST(ZipArchiveTest, NamesOf256BytesOrMoreAreNeverFound) {
 
 // The first of two entries with the same name (in any ASCII case) wins, as in directory order.
 TEST(ZipArchiveTest, FirstEntryInDirectoryOrderWins) {
-  std::string bytes = MakeStoredZip({{"X/one.txt", "first"}, {"x/ONE.txt", "second"}});
+  std::string bytes = test::MakeStoredZip({{"X/one.txt", "first"}, {"x/ONE.txt", "second"}});
   ZipArchive archive;
   ASSERT_TRUE(archive.Open(bytes.data(), bytes.size()));
   std::vector<unsigned char> data;
@@ -312,7 +278,7 @@ TEST(ZipArchiveTest, NotAnArchive) {
     EXPECT_FALSE(archive.IsOpen());
   }
   ZipArchive empty;
-  std::string bytes = MakeStoredZip({});
+  std::string bytes = test::MakeStoredZip({});
   EXPECT_TRUE(empty.Open(bytes.data(), bytes.size()));
   EXPECT_TRUE(empty.entries().empty());
 }

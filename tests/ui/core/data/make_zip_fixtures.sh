@@ -70,3 +70,17 @@ with zipfile.ZipFile(f"{sys.argv[1]}/bomb.zip", "w", zipfile.ZIP_DEFLATED, compr
     z.writestr("zeros.bin", bytes(40 * 1024 * 1024))
     z.writestr("small.txt", b"small")
 PY
+
+# Images: a half-transparent PNG and a three-frame GIF (delays of 5, 2 and 20 hundredths).
+mkdir -p "$out/images"
+convert -size 4x3 xc:'#ff000080' "png32:$out/images/alpha.png"
+convert -size 2x2 -delay 5 xc:red -delay 2 xc:lime -delay 20 xc:blue -loop 0 "$out/images/anim.gif"
+printf 'not an image' > "$out/images/broken.png"
+/usr/bin/python3 - "$out" <<'PY'
+import sys, zipfile
+out = sys.argv[1]
+with zipfile.ZipFile(f"{out}/images.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(f"{out}/images/alpha.png", "resources/themes/default/public/checkbox/check.png")
+    z.write(f"{out}/images/anim.gif", "resources/themes/default/basic/anim.gif")
+    z.write(f"{out}/images/broken.png", "resources/themes/default/basic/broken.png")
+PY
