@@ -15,6 +15,7 @@
 #include "ui/core/os_version.h"
 #include "ui/core/window_builder.h"
 #include "ui/core/zip_archive.h"
+#include "ui/render/render_factory.h"
 
 namespace ui {
 namespace {
@@ -76,6 +77,7 @@ ImageInfo::~ImageInfo() {
 void GlobalManager::Startup(const std::wstring& resource_path,
                             const CreateControlCallback& callback, const std::wstring& theme,
                             const std::wstring& language) {
+  SetRenderFactory(std::make_shared<RenderFactory_GdiPlus>());
   SetResourcePath(resource_path + theme);
   State().create_control_callback = callback;
   DpiManager::GetInstance()->InitDpiAwareness();
