@@ -6,6 +6,7 @@
 
 #include "app/app_strings.h"
 #include "base/thread_registry.h"
+#include "report/event_report.h"
 #include "report/thread_ids.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/global_manager.h"
@@ -22,7 +23,9 @@ void MainThread::Init() {
   if (!AcquireSingleInstance()) return;
   nbase::ThreadRegistry::RegisterThread(kThreadUi);
   StartWorkers();
+  InitReportCommon();
   if (!StartUiFramework()) return;
+  ReportAppStart(static_cast<int>(system_dpi_), static_cast<int>(CurrentScalePercent()));
 }
 
 void MainThread::Cleanup() {
@@ -34,7 +37,8 @@ void MainThread::Cleanup() {
 // that fits the screen's DPI. Without a readable archive there is nothing to show, so the user
 // is told that the download is damaged and the program ends.
 bool MainThread::StartUiFramework() {
-  std::wstring theme = ui::SkinFolderForDpi(ui::DpiManager::GetSystemDpi());
+  system_dpi_ = ui::DpiManager::GetSystemDpi();
+  std::wstring theme = ui::SkinFolderForDpi(system_dpi_);
   if (!ui::OpenSkinArchiveFromResource(GetModuleHandleW(nullptr))) {
     OutputDebugStringA("MainThread: the skin archive resource is missing or unreadable\n");
     std::wstring text = FormatWithProductName(kBrokenSkinText);
@@ -60,6 +64,12 @@ bool MainThread::AcquireSingleInstance() {
       return false;
     }
   }
+}
+
+// The scale the skins are drawn at; 100 while the framework does not adapt to the DPI.
+UINT MainThread::CurrentScalePercent() {
+  ui::DpiManager* dpi = ui::DpiManager::GetInstance();
+  return dpi->IsAdaptDpi() ? dpi->GetScale() : 100;
 }
 
 // Each worker registers itself in its own Init, before Start() returns, so both identifiers

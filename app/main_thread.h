@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 
 #include "app/misc_thread.h"
@@ -23,7 +25,9 @@ class MainThread : public nbase::FrameworkThread {
   bool AcquireSingleInstance();
   void StartWorkers();
   bool StartUiFramework();
+  static UINT CurrentScalePercent();
 
   std::unique_ptr<MiscThread> misc_thread_;
   std::unique_ptr<MiscThread> http_thread_;
+  UINT system_dpi_ = 96;  // picks the skin folder; reported with "AppStart"
 };

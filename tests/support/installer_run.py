@@ -65,3 +65,53 @@ def stop(process):
     if process.poll() is None:
         process.kill()
         process.wait(timeout=30)
+
+
+class StandinServer:
+    """The stand-in services on the fixed port the default build talks to (use under a CTest
+    resource lock). Usable as a context manager."""
+
+    def __init__(self, port=18080):
+        self.port = port
+        self.url = f"http://127.0.0.1:{port}"
+        self.process = None
+        self.tmp = None
+
+    def __enter__(self):
+        import tempfile
+        self.tmp = tempfile.TemporaryDirectory()
+        port_file = os.path.join(self.tmp.name, "port")
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(SOURCE_DIR, "server", "standin.py"), "--port",
+             str(self.port), "--port-file", port_file, "--quiet",
+             "--db", os.path.join(self.tmp.name, "events.sqlite3")],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 20
+        while not (os.path.exists(port_file) and os.path.getsize(port_file)):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("stand-in server did not start: " +
+                                     self.process.stderr.read().decode(errors="replace"))
+            time.sleep(0.05)
+        return self
+
+    def __exit__(self, *exc):
+        self.process.kill()
+        self.process.wait(timeout=10)
+        self.tmp.cleanup()
+
+    def events(self, event_id=None):
+        import json
+        import urllib.request
+        query = f"?event={event_id}" if event_id else ""
+        with urllib.request.urlopen(f"{self.url}/__events{query}", timeout=10) as answer:
+            body = json.load(answer)
+        return body["events"] if isinstance(body, dict) else body
+
+    def wait_for_event(self, event_id, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.events(event_id)
+            if found:
+                return found
+            time.sleep(0.25)
+        raise AssertionError(f"no {event_id} event reached the logging service in {timeout:.0f} s")
