@@ -5,6 +5,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/ui/render/render_test_support.h"
+#include "ui/core/dpi_manager.h"
 #include "ui/core/global_manager.h"
 #include "ui/render/render_factory.h"
 
@@ -69,6 +70,26 @@ TEST(RenderContextTest, NineGridKeepsCornersAndStretchesOnlyTheMiddle) {
   EXPECT_EQ(surface.InkBounds(kWhite), (RECT{10, 10, 110, 40}));
 }
 
+TEST(RenderContextTest, NineGridCornersTakeTheDpiScaleOnScreen) {
+  ui::DpiManager* dpi = ui::DpiManager::GetInstance();
+  dpi->SetAdaptDpi(true);
+  dpi->SetScale(150);
+  Surface surface(100, 40, kWhite);
+  auto image = MakeImage(20, 20, NineGridPixel);
+  const RECT dest = {0, 0, 100, 40};
+  surface.context()->DrawImage(dest, image->GetBitmap(), false, dest, {0, 0, 20, 20},
+                               {4, 4, 4, 4});
+  dpi->SetScale(100);
+  dpi->SetAdaptDpi(false);
+  // The 4-pixel corners cover 6 pixels on screen; the middle starts after them.
+  EXPECT_NE(ui_test::Rgb(surface.At(5, 5)), ui_test::Rgb(0xFF33CC66)) << "still the corner";
+  EXPECT_NE(ui_test::Rgb(surface.At(94, 34)), ui_test::Rgb(0xFF33CC66)) << "still the corner";
+  EXPECT_TRUE(Near(ui_test::Rgb(surface.At(7, 7)), 0x33CC66, 2)) << std::hex << surface.At(7, 7);
+  EXPECT_TRUE(Near(ui_test::Rgb(surface.At(92, 32)), 0x33CC66, 2));
+  EXPECT_TRUE(Near(ui_test::Rgb(surface.At(50, 5)), 0x102030, 2)) << "top edge 6 high";
+  EXPECT_TRUE(Near(ui_test::Rgb(surface.At(50, 6)), 0x33CC66, 2));
+}
+
 // Each pixel of the 10x10 tile is unique.
 DWORD TilePixel(int x, int y) { return 0xFF000000 | (x * 20 + 5) << 16 | (y * 20 + 5) << 8; }
 
@@ -127,7 +148,8 @@ TEST(RenderContextTest, ImagePiecesBlendOrReplaceAsTheImageAsks) {
     bool transparent_context;
     DWORD expected;  // over opaque red
   } cases[] = {
-      {"opaque stretched copy replaces", kBlue, false, 255, true, false, kBlue},
+      {"opaque stretched copy replaces", kBlue, false, 255, true, false, 0x000000FF},
+      {"opaque stretched blend on a transparent surface", kBlue, false, 255, true, true, kBlue},
       {"opaque same-size copy replaces", kBlue, false, 255, false, false, kBlue},
       {"fade blends", kBlue, false, 128, true, false, 0xFF7F0080},
       {"alpha image blends per pixel", 0x80000080, true, 255, true, false, 0xFF7F0080},
@@ -142,8 +164,9 @@ TEST(RenderContextTest, ImagePiecesBlendOrReplaceAsTheImageAsks) {
     RECT dest = c.stretched ? RECT{0, 0, 30, 30} : RECT{0, 0, 10, 10};
     surface.context()->DrawImage(dest, image->GetBitmap(), c.has_alpha, dest, {0, 0, 10, 10},
                                  {0, 0, 0, 0}, c.fade);
-    EXPECT_TRUE(Near(ui_test::Rgb(surface.At(5, 5)), ui_test::Rgb(c.expected), 2))
-        << std::hex << surface.At(5, 5);
+    // The alpha byte tells the paths apart: a plain stretch (GDI) leaves it 0, a blend keeps
+    // the image's.
+    EXPECT_TRUE(Near(surface.At(5, 5), c.expected, 2)) << std::hex << surface.At(5, 5);
   }
 }
 

@@ -153,6 +153,27 @@ TEST(RenderTextTest, TextStaysInItsBoxUnlessNoClip) {
   }
 }
 
+TEST(RenderTextTest, TextRespectsTheContextClipAndLineLimit) {
+  int font = AddFont(L"system", 16);
+  std::wstring text = L"Kestrova installs the data recovery program";
+  {
+    Surface surface(300, 40, kWhite);
+    ui::AutoClip clip(surface.context(), {0, 0, 60, 40});
+    surface.context()->DrawText({0, 0, 300, 40}, text, kBlack, font, DT_SINGLELINE);
+    RECT ink = surface.InkBounds(kWhite, 40);
+    EXPECT_GT(ink.right, 0);
+    EXPECT_LE(ink.right, 60) << "a control's clip also cuts its text";
+  }
+  // A box one and a half lines high: with the line limit only whole lines are shown.
+  RECT one_line = Surface(10, 10, kWhite).context()->MeasureText(text, font, DT_SINGLELINE, 0);
+  RECT box = {0, 0, 80, one_line.bottom * 3 / 2};
+  Surface limited(200, 100, kWhite), cut(200, 100, kWhite);
+  limited.context()->DrawText(box, text, kBlack, font, 0, 255, true);
+  cut.context()->DrawText(box, text, kBlack, font, 0, 255, false);
+  EXPECT_LE(limited.InkBounds(kWhite, 40).bottom, one_line.bottom + 1);
+  EXPECT_GT(cut.InkBounds(kWhite, 40).bottom, one_line.bottom + 1) << "part of line two shows";
+}
+
 TEST(RenderTextTest, NSimSunIsMovedDownOnePixelWhenCentred) {
   // Both faces resolve to the same glyphs here, so only the shift tells them apart.
   int nsimsun = AddFont(L"\x65b0\x5b8b\x4f53", 16);  // 新宋体
