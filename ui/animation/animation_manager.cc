@@ -1,6 +1,7 @@
 #include "ui/animation/animation_manager.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -20,82 +21,53 @@ AnimationPlayer* AnimationManager::AddPlayer(AnimationType type) {
   return slot.get();
 }
 
-AnimationPlayer* AnimationManager::SetFadeHot(bool on) {
+AnimationPlayer* AnimationManager::Switch(AnimationType type, bool on, int start, int end,
+                                          int total_ms, double speed_up_factor,
+                                          AnimationPlayer::PlayCallback callback) {
   if (!on) {
-    RemovePlayer(kAnimationHot);
+    RemovePlayer(type);
     return nullptr;
   }
-  AnimationPlayer* player = AddPlayer(kAnimationHot);
-  player->SetStartValue(0);
-  player->SetEndValue(255);
-  player->SetTotalMillSeconds(kFadeMillSeconds);
-  player->SetCallback([this](int value) { target_->SetHotAlpha(value); });
+  AnimationPlayer* player = AddPlayer(type);
+  player->SetStartValue(start);
+  player->SetEndValue(end);
+  player->SetTotalMillSeconds(total_ms);
+  player->SetSpeedUpfactor(speed_up_factor);
+  player->SetCallback(std::move(callback));
   return player;
+}
+
+AnimationPlayer* AnimationManager::SetFadeHot(bool on) {
+  return Switch(kAnimationHot, on, 0, 255, kFadeMillSeconds, 0,
+                [this](int value) { target_->SetHotAlpha(value); });
 }
 
 AnimationPlayer* AnimationManager::SetFadeAlpha(bool on) {
-  if (!on) {
-    RemovePlayer(kAnimationAlpha);
-    if (target_) target_->SetAlpha(255);
-    return nullptr;
-  }
-  AnimationPlayer* player = AddPlayer(kAnimationAlpha);
-  player->SetStartValue(0);
-  player->SetEndValue(255);
-  player->SetTotalMillSeconds(kFadeMillSeconds);
-  player->SetCallback([this](int value) { target_->SetAlpha(value); });
-  if (target_) target_->SetAlpha(0);
+  AnimationPlayer* player = Switch(kAnimationAlpha, on, 0, 255, kFadeMillSeconds, 0,
+                                   [this](int value) { target_->SetAlpha(value); });
+  if (target_) target_->SetAlpha(on ? 0 : 255);
   return player;
 }
 
+// Sizes and slides take their distance from the target when they play.
 AnimationPlayer* AnimationManager::SetFadeWidth(bool on) {
-  if (!on) {
-    RemovePlayer(kAnimationWidth);
-    return nullptr;
-  }
-  AnimationPlayer* player = AddPlayer(kAnimationWidth);
-  player->SetStartValue(0);
-  player->SetSpeedUpfactor(kSizeSpeedUpFactor);
-  player->SetCallback([this](int value) { target_->SetFixedWidth(value); });
-  return player;
+  return Switch(kAnimationWidth, on, 0, 0, -1, kSizeSpeedUpFactor,
+                [this](int value) { target_->SetFixedWidth(value); });
 }
 
 AnimationPlayer* AnimationManager::SetFadeHeight(bool on) {
-  if (!on) {
-    RemovePlayer(kAnimationHeight);
-    return nullptr;
-  }
-  AnimationPlayer* player = AddPlayer(kAnimationHeight);
-  player->SetStartValue(0);
-  player->SetSpeedUpfactor(kSizeSpeedUpFactor);
-  player->SetCallback([this](int value) { target_->SetFixedHeight(value); });
-  return player;
+  return Switch(kAnimationHeight, on, 0, 0, -1, kSizeSpeedUpFactor,
+                [this](int value) { target_->SetFixedHeight(value); });
 }
 
 AnimationPlayer* AnimationManager::SetFadeInOutX(bool on, bool from_right) {
-  AnimationType type = from_right ? kAnimationInoutXFromRight : kAnimationInoutXFromLeft;
-  if (!on) {
-    RemovePlayer(type);
-    return nullptr;
-  }
-  AnimationPlayer* player = AddPlayer(type);
-  player->SetEndValue(0);
-  player->SetSpeedUpfactor(kSlideSpeedUpFactor);
-  player->SetCallback([this](int value) { target_->SetRenderOffsetX(value); });
-  return player;
+  return Switch(from_right ? kAnimationInoutXFromRight : kAnimationInoutXFromLeft, on, 0, 0, -1,
+                kSlideSpeedUpFactor, [this](int value) { target_->SetRenderOffsetX(value); });
 }
 
 AnimationPlayer* AnimationManager::SetFadeInOutY(bool on, bool from_bottom) {
-  AnimationType type = from_bottom ? kAnimationInoutYFromBottom : kAnimationInoutYFromTop;
-  if (!on) {
-    RemovePlayer(type);
-    return nullptr;
-  }
-  AnimationPlayer* player = AddPlayer(type);
-  player->SetEndValue(0);
-  player->SetSpeedUpfactor(kSlideSpeedUpFactor);
-  player->SetCallback([this](int value) { target_->SetRenderOffsetY(value); });
-  return player;
+  return Switch(from_bottom ? kAnimationInoutYFromBottom : kAnimationInoutYFromTop, on, 0, 0, -1,
+                kSlideSpeedUpFactor, [this](int value) { target_->SetRenderOffsetY(value); });
 }
 
 int AnimationManager::SlideDistance(bool horizontal) {

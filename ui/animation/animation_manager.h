@@ -81,6 +81,9 @@ class AnimationManager {
 
  private:
   AnimationPlayer* AddPlayer(AnimationType type);
+  // Removes the kind's player, or adds it (keeping a running one) and sets it up.
+  AnimationPlayer* Switch(AnimationType type, bool on, int start, int end, int total_ms,
+                          double speed_up_factor, AnimationPlayer::PlayCallback callback);
   void RemovePlayer(AnimationType type) { players_.erase(type); }
   // Sets the values that depend on the target's size at the time of playing.
   void UpdateSizeDependentValues(AnimationType type, AnimationPlayer* player);

@@ -47,6 +47,15 @@ const MotionCase kMotionCases[] = {
      {{0, 10}, {1.5, 11}, {50.5, 60}, {99.9, 109}, {100, 110}}},
 };
 
+// The hot fade of controls: 0 to 255 over 250 ms, 30 % accelerating and 70 % decelerating.
+void SetUpHotFade(ui::AnimationPlayer* player) {
+  player->SetStartValue(0);
+  player->SetEndValue(255);
+  player->SetTotalMillSeconds(250);
+  player->SetSpeedUpRatio(0.3);
+  player->SetSpeedDownRatio(0.7);
+}
+
 TEST(AnimationPlayerTest, MotionLawFollowsTheTable) {
   for (const MotionCase& c : kMotionCases) {
     SCOPED_TRACE(c.name);
@@ -69,11 +78,7 @@ TEST(AnimationPlayerTest, MotionLawFollowsTheTable) {
 TEST(AnimationPlayerTest, EndValueOnlyAtTheTotalTimeInBothDirections) {
   for (bool reverse : {false, true}) {
     ui::AnimationPlayer player;
-    player.SetStartValue(0);
-    player.SetEndValue(255);
-    player.SetTotalMillSeconds(250);
-    player.SetSpeedUpRatio(0.3);
-    player.SetSpeedDownRatio(0.7);
+    SetUpHotFade(&player);
     player.SetReverse(reverse);
     player.Init();
     int end = reverse ? 0 : 255;
@@ -131,11 +136,7 @@ TEST(AnimationPlayerTest, StartEqualToEndCompletesAtOnceWithoutATimer) {
 
 TEST(AnimationPlayerTest, ReverseRunStartsFromTheCurrentValueInProportionalTime) {
   ui::AnimationPlayer player;
-  player.SetStartValue(0);
-  player.SetEndValue(255);
-  player.SetTotalMillSeconds(250);
-  player.SetSpeedUpRatio(0.3);
-  player.SetSpeedDownRatio(0.7);
+  SetUpHotFade(&player);
   player.SetCurrentValue(128);
   player.SetReverse(true);
   player.Start();
@@ -155,11 +156,7 @@ TEST(AnimationPlayerTest, ReverseRunStartsFromTheCurrentValueInProportionalTime)
 
 TEST(AnimationPlayerTest, PositionOutsideTheRangeIsIgnored) {
   ui::AnimationPlayer player;
-  player.SetStartValue(0);
-  player.SetEndValue(255);
-  player.SetTotalMillSeconds(250);
-  player.SetSpeedUpRatio(0.3);
-  player.SetSpeedDownRatio(0.7);
+  SetUpHotFade(&player);
   player.SetCurrentValue(900);
   player.Start();
   EXPECT_EQ(player.GetValueAt(0), 0);
