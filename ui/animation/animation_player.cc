@@ -17,13 +17,6 @@ void AnimationPlayerBase::SetCurrentValue(int value) {
   has_position_ = true;
 }
 
-double AnimationPlayerBase::NowMs() const {
-  LARGE_INTEGER frequency, counter;
-  ::QueryPerformanceFrequency(&frequency);
-  ::QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
 void AnimationPlayerBase::PrepareRun(int from, int to) {
   run_from_ = from;
   run_to_ = to;
@@ -68,7 +61,7 @@ void AnimationPlayerBase::Start() {
   }
   playing_ = true;
   elapsed_ms_ = 0;
-  last_tick_ms_ = NowMs();
+  last_tick_ms_ = HighResolutionNowMs();
   timer_flag_ = std::make_unique<nbase::WeakCallbackFlag>();
   nbase::Closure tick = [this] { Tick(); };
   TimerManager::GetInstance()->AddCancelableTimer(timer_flag_->BindWeak(tick),
@@ -87,7 +80,7 @@ void AnimationPlayerBase::Reset() {
 }
 
 void AnimationPlayerBase::Tick() {
-  double now = NowMs();
+  double now = HighResolutionNowMs();
   elapsed_ms_ += now - last_tick_ms_;
   last_tick_ms_ = now;
   if (elapsed_ms_ >= run_total_ms_) {

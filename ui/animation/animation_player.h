@@ -66,7 +66,6 @@ class AnimationPlayerBase : public nbase::SupportWeakCallback {
   void PrepareRun(int from, int to);
   void Tick();
   void Complete();
-  double NowMs() const;
 
   int start_value_ = 0;
   int end_value_ = 0;

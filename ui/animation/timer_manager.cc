@@ -6,13 +6,23 @@
 
 namespace ui {
 
+double HighResolutionNowMs() {
+  static const double frequency = [] {
+    LARGE_INTEGER value;
+    ::QueryPerformanceFrequency(&value);
+    return static_cast<double>(value.QuadPart);
+  }();
+  LARGE_INTEGER counter;
+  ::QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) * 1000.0 / frequency;
+}
+
 TimerManager* TimerManager::GetInstance() {
   static TimerManager instance;
   return &instance;
 }
 
 TimerManager::TimerManager() {
-  ::QueryPerformanceFrequency(&frequency_);
   HINSTANCE module = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof(window_class);
@@ -31,17 +41,12 @@ TimerManager::~TimerManager() {
   KillSystemTimer();
 }
 
-double TimerManager::NowMs() const {
-  LARGE_INTEGER counter;
-  ::QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency_.QuadPart);
-}
-
 bool TimerManager::AddCancelableTimer(const nbase::WeakCallback<nbase::Closure>& callback,
                                       UINT interval_ms, int times) {
   if (!window_ || callback.Expired() || times == 0) return false;
   interval_ms = std::max<UINT>(interval_ms, 1);
-  Schedule(Entry{callback, NowMs() + interval_ms, interval_ms, times, next_sequence_++});
+  double due_ms = HighResolutionNowMs() + interval_ms;
+  Schedule(Entry{callback, due_ms, interval_ms, times, next_sequence_++});
   UpdateSystemTimer();
   return true;
 }
@@ -70,7 +75,7 @@ void CALLBACK TimerManager::OnSystemTimer(UINT, UINT, DWORD_PTR user, DWORD_PTR,
 void TimerManager::Poll() {
   // Pass 1: take every due timer out, so that callbacks adding timers or running a nested
   // message loop never see a half-processed queue.
-  double now = NowMs();
+  double now = HighResolutionNowMs();
   std::vector<Entry> due;
   while (!queue_.empty() && queue_.top().due_ms <= now) {
     due.push_back(queue_.top());
@@ -97,7 +102,7 @@ void TimerManager::UpdateSystemTimer() {
   }
   // The timer ticks every 16 ms; a timer due sooner shortens the next period to its remaining
   // time plus 2 ms, so the tick arrives just after it is due.
-  double remaining = queue_.top().due_ms - NowMs();
+  double remaining = queue_.top().due_ms - HighResolutionNowMs();
   UINT period = kDefaultPeriodMs;
   if (remaining < kDefaultPeriodMs) period = static_cast<UINT>(std::max(remaining, 0.0)) + 2;
   if (system_timer_id_ && period == system_timer_period_) return;

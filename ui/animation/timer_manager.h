@@ -12,6 +12,9 @@
 
 namespace ui {
 
+// Milliseconds on the high-resolution performance counter.
+double HighResolutionNowMs();
+
 // The process's high-rate timer for animations and delayed UI work. A multimedia timer posts a
 // tick to a message-only window on the UI thread, where due callbacks run. Used from the UI
 // thread only; the instance is created there on first use.
@@ -58,14 +61,12 @@ class TimerManager {
   static void CALLBACK OnSystemTimer(UINT id, UINT message, DWORD_PTR user, DWORD_PTR,
                                      DWORD_PTR);
 
-  double NowMs() const;
   void Poll();
   void Schedule(Entry entry);
   void UpdateSystemTimer();
   void KillSystemTimer();
 
   HWND window_ = nullptr;
-  LARGE_INTEGER frequency_ = {};
   std::priority_queue<Entry, std::vector<Entry>, FiresLater> queue_;
   uint64_t next_sequence_ = 0;
   UINT system_timer_id_ = 0;

@@ -5,7 +5,8 @@
 namespace ui {
 
 Pen_GdiPlus::Pen_GdiPlus(DWORD argb, int width)
-    : color_(argb), pen_(new Gdiplus::Pen(Gdiplus::Color(argb), static_cast<Gdiplus::REAL>(width))) {}
+    : color_(argb),
+      pen_(new Gdiplus::Pen(Gdiplus::Color(argb), static_cast<Gdiplus::REAL>(width))) {}
 
 Pen_GdiPlus::Pen_GdiPlus(const Pen_GdiPlus& other)
     : color_(other.color_), dash_style_(other.dash_style_), pen_(other.pen_->Clone()) {}

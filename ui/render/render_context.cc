@@ -154,7 +154,8 @@ void RenderContext_GdiPlus::DrawImagePiece(HDC src_dc, bool blend, const RECT& d
   if (blend || !resized) {
     // Only an image with an alpha channel blends per pixel; for the others the alpha byte
     // carries no meaning and the fade alone applies.
-    BLENDFUNCTION function = {AC_SRC_OVER, 0, fade, static_cast<BYTE>(has_alpha ? AC_SRC_ALPHA : 0)};
+    BYTE format = has_alpha ? AC_SRC_ALPHA : 0;
+    BLENDFUNCTION function = {AC_SRC_OVER, 0, fade, format};
     ::GdiAlphaBlend(dc_, dest.left, dest.top, Width(dest), Height(dest), src_dc, source.left,
                     source.top, Width(source), Height(source), function);
   } else {
@@ -229,7 +230,8 @@ void RenderContext_GdiPlus::DrawImage(const RECT& paint_rect, HBITMAP bitmap, bo
       {right && top, {id.right, d.top, d.right, id.top}, {is.right, s.top, s.right, is.top}},
       {left, {d.left, id.top, id.left, id.bottom}, {s.left, is.top, is.left, is.bottom}},
       {right, {id.right, id.top, d.right, id.bottom}, {is.right, is.top, s.right, is.bottom}},
-      {left && bottom, {d.left, id.bottom, id.left, d.bottom}, {s.left, is.bottom, is.left, s.bottom}},
+      {left && bottom, {d.left, id.bottom, id.left, d.bottom},
+       {s.left, is.bottom, is.left, s.bottom}},
       {bottom, {id.left, id.bottom, id.right, d.bottom}, {is.left, is.bottom, is.right, s.bottom}},
       {right && bottom, {id.right, id.bottom, d.right, d.bottom},
        {is.right, is.bottom, s.right, s.bottom}},

@@ -94,11 +94,16 @@ void PaintTiles(ui::IRenderContext* context, const Scene& scene) {
 
 void PaintText(ui::IRenderContext* context, const Scene& scene) {
   static const std::wstring kLines[] = {
-      L"\x6b22\x8fce\x4f7f\x7528 Kestrova",                           // 欢迎使用 Kestrova
-      L"\x6570\x636e\x6062\x590d\x8d8a\x65e9\xff0c\x6210\x529f\x7387\x8d8a\x9ad8",  // 数据恢复越早，成功率越高
-      L"\x5b89\x88c5\x76ee\x5f55\xff1a" L"C:\\Program Files\\Kestrova",  // 安装目录：
-      L"\x6211\x5df2\x9605\x8bfb\x5e76\x540c\x610f\x7528\x6237\x534f\x8bae",  // 我已阅读并同意用户协议
-      L"\x7acb\x5373\x5b89\x88c5",                                    // 立即安装
+      // 欢迎使用 Kestrova
+      L"\x6b22\x8fce\x4f7f\x7528 Kestrova",
+      // 数据恢复越早，成功率越高
+      L"\x6570\x636e\x6062\x590d\x8d8a\x65e9\xff0c\x6210\x529f\x7387\x8d8a\x9ad8",
+      // 安装目录：C:\Program Files\Kestrova
+      L"\x5b89\x88c5\x76ee\x5f55\xff1a" L"C:\\Program Files\\Kestrova",
+      // 我已阅读并同意用户协议
+      L"\x6211\x5df2\x9605\x8bfb\x5e76\x540c\x610f\x7528\x6237\x534f\x8bae",
+      // 立即安装
+      L"\x7acb\x5373\x5b89\x88c5",
   };
   context->DrawText({40, 80, 560, 120}, kLines[0], 0xFF333333, scene.title_font,
                     DT_SINGLELINE | DT_VCENTER);

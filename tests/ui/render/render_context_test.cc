@@ -27,7 +27,9 @@ constexpr DWORD kGreen = 0xFF00FF00;
 // Every pixel of the 4-pixel corners differs; edges and middle are plain colours.
 DWORD NineGridPixel(int x, int y) {
   bool left = x < 4, right = x >= 16, top = y < 4, bottom = y >= 16;
-  if ((left || right) && (top || bottom)) return 0xFF000000 | (x * 12 + 1) << 16 | (y * 12 + 1) << 8 | 0x40;
+  if ((left || right) && (top || bottom)) {
+    return 0xFF000000 | (x * 12 + 1) << 16 | (y * 12 + 1) << 8 | 0x40;
+  }
   if (top) return 0xFF102030;
   if (bottom) return 0xFF405060;
   if (left) return 0xFF708090;
@@ -64,7 +66,7 @@ TEST(RenderContextTest, NineGridKeepsCornersAndStretchesOnlyTheMiddle) {
                 {15, 15, 0xFF33CC66}, {60, 25, 0xFF33CC66}, {104, 34, 0xFF33CC66}};
   for (const auto& check : checks) {
     EXPECT_TRUE(Near(ui_test::Rgb(surface.At(check.x, check.y)), ui_test::Rgb(check.expected), 2))
-        << std::hex << check.expected << " " << std::dec << check.x << "," << check.y << ": " << std::hex << surface.At(check.x, check.y);
+        << check.x << "," << check.y << ": " << std::hex << surface.At(check.x, check.y);
   }
   // Nothing outside the destination.
   EXPECT_EQ(surface.InkBounds(kWhite), (RECT{10, 10, 110, 40}));
@@ -303,7 +305,9 @@ TEST(RenderContextTest, FactoryObjectsDrawPathsAndBeziers) {
   EXPECT_EQ(bounds.left, 20);
   EXPECT_EQ(bounds.bottom, 40);
   int red = 0;
-  for (int i = 40 * 50; i < 50 * 50; ++i) red += ui_test::Red(bits[i]) > 200 && ui_test::Blue(bits[i]) < 100;
+  for (int i = 40 * 50; i < 50 * 50; ++i) {
+    red += ui_test::Red(bits[i]) > 200 && ui_test::Blue(bits[i]) < 100;
+  }
   EXPECT_GT(red, 20) << "the curve was drawn along the bottom";
 }
 
