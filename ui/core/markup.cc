@@ -23,9 +23,18 @@ void SkipWhitespace(const wchar_t*& p, const wchar_t* end) {
   while (p < end && IsWhitespace(*p)) ++p;
 }
 
-// Names are runs of letters and digits (the C runtime's wide class), '_' and ':'.
+// Names are runs of letters and digits (the C runtime's wide class), '_' and ':'. ASCII, nearly
+// every name character in a skin, is answered without the runtime call.
+bool IsNameCharacter(wchar_t c) {
+  if (c < 0x80) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           c == L'_' || c == L':';
+  }
+  return iswalnum(c) != 0;
+}
+
 void SkipIdentifier(wchar_t*& p) {
-  while (*p != 0 && (iswalnum(*p) || *p == L'_' || *p == L':')) ++p;
+  while (*p != 0 && IsNameCharacter(*p)) ++p;
 }
 
 struct Entity {
@@ -95,22 +104,25 @@ bool Markup::LoadFromUtf8(const char* data, size_t size) {
     data += 3;
     size -= 3;
   }
-  if (size > static_cast<size_t>(INT_MAX)) {
+  if (size >= static_cast<size_t>(INT_MAX) / sizeof(wchar_t)) {
     FailFile(L"File too large");
     return false;
   }
-  int length = size == 0 ? 0
-                         : MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(size), nullptr, 0);
-  if (size != 0 && length <= 0) {
-    FailFile(L"Could not read file");
-    return false;
-  }
-  wchar_t* text = static_cast<wchar_t*>(malloc((static_cast<size_t>(length) + 1) * sizeof(wchar_t)));
+  // A UTF-8 byte never yields more than one UTF-16 unit, so one conversion pass into a buffer
+  // of that bound is enough.
+  wchar_t* text = static_cast<wchar_t*>(malloc((size + 1) * sizeof(wchar_t)));
   if (text == nullptr) {
     FailFile(L"Out of memory");
     return false;
   }
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(size), text, length);
+  int length = size == 0 ? 0
+                         : MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(size), text,
+                                               static_cast<int>(size));
+  if (size != 0 && length <= 0) {
+    free(text);
+    FailFile(L"Could not read file");
+    return false;
+  }
   return TakeWideText(text, static_cast<size_t>(length));
 }
 
@@ -311,6 +323,8 @@ bool Markup::ParseAttributes(wchar_t*& p) {
 // runs ahead of the read position; the units freed in between become spaces so that later scans
 // over the shortened text stay on safe ground.
 bool Markup::DecodeText(wchar_t*& p, wchar_t*& write_end, wchar_t stop) {
+  // Until the first entity (or folded space) the text stays where it is: only scan.
+  while (*p != 0 && *p != stop && *p != L'&' && (preserve_whitespace_ || *p != L' ')) ++p;
   wchar_t* w = p;
   while (*p != 0 && *p != stop) {
     if (*p == L'&') {
