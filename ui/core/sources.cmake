@@ -1,4 +1,5 @@
 list(APPEND KESTROVA_UI_SOURCES
+  core/attribute_string.cc
   core/dpi_manager.cc
   core/global_manager.cc
   core/image_decoder.cc
