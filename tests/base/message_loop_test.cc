@@ -207,23 +207,29 @@ TEST(MessageLoopTest, DestructionDestroysPendingTasksUnrunDelayedOnesInRunOrder)
 }
 
 // Destroying a task may post new tasks; each of them is destroyed too, also when it is an
-// immediate task whose own destruction posts yet another.
+// immediate task whose own destruction posts yet another, and all of them before the
+// destruction observers hear that the loop goes.
 void PostChain(int remaining, std::atomic<int>* live, int* ran) {
-  MessageLoop::current()->PostTask([ran, guard = Tracked(live), hook = WhenDestroyed([=] {
-                                      if (remaining > 0) PostChain(remaining - 1, live, ran);
-                                    })] { ++*ran; });
+  MessageLoop* loop = MessageLoop::current();
+  if (!loop) return;  // too late: the loop has let go of this thread
+  loop->PostTask([ran, guard = Tracked(live), hook = WhenDestroyed([=] {
+                    if (remaining > 0) PostChain(remaining - 1, live, ran);
+                  })] { ++*ran; });
 }
 
 TEST(MessageLoopTest, TasksPostedByDestroyedTasksAreDestroyedToo) {
   Reaper reaper;
   std::atomic<int> live{0};
+  DestructionRecorder destruction(&live);
   int ran = 0;
   {
     MessageLoop loop;
+    loop.AddDestructionObserver(&destruction);
     PostChain(5, &live, &ran);
     loop.PostDelayedTask([&ran, guard = Tracked(&live)] { ++ran; }, TimeDelta::FromSeconds(30));
   }
   EXPECT_EQ(0, ran);
+  EXPECT_EQ(0, destruction.live_when_notified);
   EXPECT_EQ(0, live.load());
 }
 

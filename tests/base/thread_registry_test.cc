@@ -119,17 +119,17 @@ TEST(ThreadRegistryTest, IdentifierIsFreeAgainAfterItsThreadEnded) {
   EXPECT_TRUE(second.registered());
 }
 
-// A thread that never unregisters must not leave the registry pointing at a destroyed thread.
+// A thread that never unregisters must not leave the registry pointing at a thread that has
+// ended (or, once its object is gone, at freed memory).
 TEST(ThreadRegistryTest, RegistrationLeftBehindIsRemovedWhenTheThreadEnds) {
   Reaper reaper;
-  {
-    RegisteredThread forgetful(46, /*unregister=*/false);
-    ASSERT_TRUE(forgetful.Start());
-    ASSERT_TRUE(forgetful.registered());
-  }
+  RegisteredThread forgetful(46, /*unregister=*/false);
+  RegisteredThread successor(46);
+  ASSERT_TRUE(forgetful.Start());
+  ASSERT_TRUE(forgetful.registered());
+  forgetful.Stop();
   EXPECT_EQ(nullptr, ThreadRegistry::FindLoopProxy(46));
   EXPECT_FALSE(ThreadRegistry::PostTask(46, [] {}));
-  RegisteredThread successor(46);
   ASSERT_TRUE(successor.Start());
   EXPECT_TRUE(successor.registered());
 }
