@@ -147,7 +147,7 @@ bool MessageLoop::RunImmediateWork() {
       work_queue_.pop_front();
       if (!task.run_time.is_null()) {
         AddToDelayedQueue(std::move(task));
-      } else if (RunOrDefer(std::move(task))) {
+      } else if (RunOrDefer(task)) {
         return true;
       }
     } while (!work_queue_.empty());
@@ -182,7 +182,7 @@ bool MessageLoop::RunDueDelayedWork(MonoTime* next_run_time) {
   QueuedTask task = std::move(delayed_queue_.back());
   delayed_queue_.pop_back();
   *next_run_time = delayed_queue_.empty() ? MonoTime() : delayed_queue_.front().run_time;
-  return RunOrDefer(std::move(task));
+  return RunOrDefer(task);
 }
 
 // Top-level tasks that come up inside a nested run wait for the outermost level, where idle
@@ -191,16 +191,16 @@ bool MessageLoop::RunIdleWork() {
   if (run_depth() == 1 && !deferred_queue_.empty()) {
     QueuedTask task = std::move(deferred_queue_.front());
     deferred_queue_.pop_front();
-    RunTask(std::move(task));
+    RunTask(task);
     return true;
   }
   if (run_frame_ && run_frame_->quit_received) pump_->Quit();
   return false;
 }
 
-bool MessageLoop::RunOrDefer(QueuedTask task) {
+bool MessageLoop::RunOrDefer(QueuedTask& task) {
   if (task.nestable || run_depth() == 1) {
-    RunTask(std::move(task));
+    RunTask(task);
     return true;
   }
   deferred_queue_.push_back(std::move(task));
@@ -208,7 +208,7 @@ bool MessageLoop::RunOrDefer(QueuedTask task) {
 }
 
 // While a task runs, the loop runs no other task unless the task itself enters a nested run.
-void MessageLoop::RunTask(QueuedTask task) {
+void MessageLoop::RunTask(QueuedTask& task) {
   nestable_tasks_allowed_ = false;
   task_observers_.Notify(&TaskObserver::BeforeTask);
   task.task();

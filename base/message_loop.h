@@ -126,8 +126,8 @@ class MessageLoop : public MessagePump::Delegate {
   void RunInternal(MessageDispatcher* dispatcher, bool quit_when_idle);
   void ReloadWorkQueue();
   void AddToDelayedQueue(QueuedTask task);
-  bool RunOrDefer(QueuedTask task);
-  void RunTask(QueuedTask task);
+  bool RunOrDefer(QueuedTask& task);
+  void RunTask(QueuedTask& task);
   bool DeletePendingTasks();
   void DiscardPendingTasks();
 

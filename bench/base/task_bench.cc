@@ -24,7 +24,8 @@ namespace {
 
 using Task = std::function<void()>;
 
-// Throughput figures are the median of this many runs.
+// Throughput figures are the best of this many runs: the machine is shared, and a run can only
+// be slowed down by other work, never sped up.
 constexpr int kRepeats = 5;
 
 double NowSeconds() {
@@ -172,13 +173,12 @@ Latency MeasureWakeUpLatency(TaskSink* sink, int samples) {
   return {micros[micros.size() / 2], micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+double Best(const std::vector<double>& values) {
+  return *std::max_element(values.begin(), values.end());
 }
 
 void PrintRow(const std::string& metric, double nbase, double baseline, const char* unit) {
-  printf("%-50s %12.1f %12.1f %7.2f  %s\n", metric.c_str(), nbase, baseline, nbase / baseline,
+  printf("%-50s %12.1f %12.1f %8.4f  %s\n", metric.c_str(), nbase, baseline, nbase / baseline,
          unit);
 }
 
@@ -200,7 +200,7 @@ void MeasureLoop(nbase::MessageLoop::Type type, BaselineQueue* baseline, int tas
     }
     PrintRow(name + ", " + std::to_string(posters) + " x " + std::to_string(count) +
                  " tasks: throughput",
-             Median(ours), Median(theirs), "tasks/s");
+             Best(ours), Best(theirs), "tasks/s");
   }
   Latency ours = MeasureWakeUpLatency(&loop, samples);
   Latency theirs = MeasureWakeUpLatency(baseline, samples);
@@ -232,8 +232,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   printf("nbase task loops against a minimal lock+deque+event queue, same run\n");
-  printf("throughput: median of %d runs; latency: %d samples\n\n", kRepeats, samples);
-  printf("%-50s %12s %12s %7s\n", "metric", "nbase", "baseline", "ratio");
+  printf("throughput: best of %d runs; latency: %d samples\n\n", kRepeats, samples);
+  printf("%-50s %12s %12s %8s\n", "metric", "nbase", "baseline", "ratio");
   BaselineQueue baseline;
   MeasureLoop(nbase::MessageLoop::kTypeDefault, &baseline, tasks_per_poster, samples);
   MeasureLoop(nbase::MessageLoop::kTypeUI, &baseline, tasks_per_poster, samples);
