@@ -14,34 +14,33 @@ std::shared_ptr<MessageLoopProxy> MessageLoopProxy::Create(MessageLoop* loop) {
   return std::shared_ptr<MessageLoopProxy>(new MessageLoopProxy(loop), Releaser());
 }
 
-bool MessageLoopProxy::PostTask(Closure task) {
+template <typename Post>
+bool MessageLoopProxy::PostLocked(Post post) {
   AutoLock lock(lock_);
   if (!target_loop_) return false;
-  target_loop_->PostTask(std::move(task));
+  post(target_loop_);
   return true;
+}
+
+bool MessageLoopProxy::PostTask(Closure task) {
+  return PostLocked([&task](MessageLoop* loop) { loop->PostTask(std::move(task)); });
 }
 
 bool MessageLoopProxy::PostDelayedTask(Closure task, TimeDelta delay) {
   if (delay.is_zero()) return PostTask(std::move(task));
-  AutoLock lock(lock_);
-  if (!target_loop_) return false;
-  target_loop_->PostDelayedTask(std::move(task), delay);
-  return true;
+  return PostLocked(
+      [&task, delay](MessageLoop* loop) { loop->PostDelayedTask(std::move(task), delay); });
 }
 
 bool MessageLoopProxy::PostTopLevelTask(Closure task) {
-  AutoLock lock(lock_);
-  if (!target_loop_) return false;
-  target_loop_->PostTopLevelTask(std::move(task));
-  return true;
+  return PostLocked([&task](MessageLoop* loop) { loop->PostTopLevelTask(std::move(task)); });
 }
 
 bool MessageLoopProxy::PostTopLevelDelayedTask(Closure task, TimeDelta delay) {
   if (delay.is_zero()) return PostTopLevelTask(std::move(task));
-  AutoLock lock(lock_);
-  if (!target_loop_) return false;
-  target_loop_->PostTopLevelDelayedTask(std::move(task), delay);
-  return true;
+  return PostLocked([&task, delay](MessageLoop* loop) {
+    loop->PostTopLevelDelayedTask(std::move(task), delay);
+  });
 }
 
 bool MessageLoopProxy::IsOnLoopThread() const {

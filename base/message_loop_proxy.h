@@ -44,6 +44,10 @@ class MessageLoopProxy : public SupportWeakCallback {
   explicit MessageLoopProxy(MessageLoop* loop);
   static std::shared_ptr<MessageLoopProxy> Create(MessageLoop* loop);
 
+  // Calls post(loop) under the lock if the loop is still there; returns whether it was.
+  template <typename Post>
+  bool PostLocked(Post post);
+
   // Held for the whole forwarding call, so the loop cannot be destroyed in the middle of a
   // post; the loop's incoming lock is taken inside it, never the other way round.
   mutable Lock lock_;

@@ -161,15 +161,19 @@ LRESULT CALLBACK ConsumingFilter(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-HWND CreateLoggingWindow() {
+HWND CreateTestWindow(const wchar_t* class_name, WNDPROC window_proc, HWND parent) {
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = &LoggingWindowProc;
+  window_class.lpfnWndProc = window_proc;
   window_class.hInstance = GetModuleHandleW(nullptr);
-  window_class.lpszClassName = L"NbasePumpTestWindow";
+  window_class.lpszClassName = class_name;
   RegisterClassExW(&window_class);
-  return CreateWindowExW(0, L"NbasePumpTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, class_name, L"", 0, 0, 0, 100, 100, parent, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+HWND CreateLoggingWindow() {
+  return CreateTestWindow(L"NbasePumpTestWindow", &LoggingWindowProc, nullptr);
 }
 
 LPARAM KeyLParam(UINT key) { return 1 | (MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16); }
@@ -259,14 +263,7 @@ LRESULT CALLBACK ModalWindowProc(HWND window, UINT message, WPARAM wparam, LPARA
 TEST(WinUIMessagePumpTest, TasksKeepRunningUnderAModalLoopOfAWindow) {
   Reaper reaper;
   UIMessageLoop loop;
-  WNDCLASSEXW window_class = {};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = &ModalWindowProc;
-  window_class.hInstance = GetModuleHandleW(nullptr);
-  window_class.lpszClassName = L"NbaseModalTestWindow";
-  RegisterClassExW(&window_class);
-  HWND window = CreateWindowExW(0, L"NbaseModalTestWindow", L"", 0, 0, 0, 10, 10, HWND_MESSAGE,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateTestWindow(L"NbaseModalTestWindow", &ModalWindowProc, HWND_MESSAGE);
   ASSERT_NE(nullptr, window);
   std::string order;
   PostMessageW(window, kPlainMessage, 0, 0);
