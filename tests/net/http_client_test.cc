@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
-#include "tests/net/standin_client.h"
+#include "tests/support/loopback_port.h"
+#include "tests/support/standin_client.h"
 
 namespace {
 

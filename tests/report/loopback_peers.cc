@@ -1,24 +1,6 @@
 #include "tests/report/loopback_peers.h"
 
-namespace {
-
-// A TCP socket bound to a free loopback port; the port goes to *port_out.
-SOCKET BindLoopback(int* port_out) {
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof(address);
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    *port_out = ntohs(address.sin_port);
-  }
-  return s;
-}
-
-}  // namespace
+#include "tests/support/loopback_port.h"
 
 RefusingPort::RefusingPort() { socket_ = BindLoopback(&port_); }
 

@@ -17,8 +17,8 @@
 #include "report/system_info.h"
 #include "report/thread_ids.h"
 #include "tests/report/loopback_peers.h"
-#include "tests/report/report_server.h"
 #include "tests/report/report_test_util.h"
+#include "tests/support/standin_client.h"
 
 namespace {
 
@@ -101,9 +101,9 @@ class ReportTransferTest : public ::testing::Test {
     ASSERT_TRUE(http_thread_->Start());
   }
 
-  std::vector<ReceivedRequest> ReportRequests() { return server_.Requests("/caller"); }
+  std::vector<WireRequest> ReportRequests() { return server_.Requests("/caller"); }
 
-  ReportServer server_;
+  StandinClient server_;
   std::string tinyproxy_;
   std::unique_ptr<HttpThread> http_thread_;
 };
@@ -139,7 +139,7 @@ TEST_F(ReportTransferTest, WithoutProxyReportsGoDirectInPostingOrder) {
   EXPECT_EQ(reports[2].raw.substr(reports[2].raw.find("\"data\"")),
             "\"data\":{\"means\":\"\xE5\xAE\x89\xE8\xA3\x85\"}}");
   EXPECT_EQ(reports[0].body, BuildReportBody(nbase::Utf8ToWide(reports[0].raw)));
-  for (const ReceivedRequest& request : ReportRequests()) {
+  for (const WireRequest& request : ReportRequests()) {
     EXPECT_EQ(request.target, "/caller?c=site&a=writelog");
     EXPECT_FALSE(request.CameThroughProxy());
   }
@@ -162,7 +162,7 @@ TEST_F(ReportTransferTest, WorkingSystemProxyIsInstalledForEveryLaterTransfer) {
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].event_id, "First");
   EXPECT_EQ(reports[1].event_id, "Second");
-  std::vector<ReceivedRequest> requests = ReportRequests();
+  std::vector<WireRequest> requests = ReportRequests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(requests[0].CameThroughProxy());
   EXPECT_TRUE(requests[1].CameThroughProxy());
@@ -178,7 +178,7 @@ TEST_F(ReportTransferTest, WorkingSystemProxyIsInstalledForEveryLaterTransfer) {
   HttpClient downloader("", 15, 2, 60);
   EXPECT_EQ(downloader.DownloadToFile(server_.Url("/proxy-check.txt"), file), 0);
   DeleteFileW(file.c_str());
-  std::vector<ReceivedRequest> downloads = server_.Requests("/proxy-check.txt");
+  std::vector<WireRequest> downloads = server_.Requests("/proxy-check.txt");
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_TRUE(downloads[0].CameThroughProxy());
 }
@@ -199,7 +199,7 @@ TEST_F(ReportTransferTest, BrokenProxyFallsBackToDirectOnceAndForGood) {
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].event_id, "First");
   EXPECT_EQ(reports[1].event_id, "Second");
-  for (const ReceivedRequest& request : ReportRequests()) EXPECT_FALSE(request.CameThroughProxy());
+  for (const WireRequest& request : ReportRequests()) EXPECT_FALSE(request.CameThroughProxy());
 }
 
 TEST_F(ReportTransferTest, ProxyThatHangsUpIsTriedOnceThenNeverAgain) {

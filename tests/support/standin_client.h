@@ -4,8 +4,9 @@
 #include <vector>
 
 // Test-side access to the stand-in server started next to the test program
-// (server/with-standin.sh): its address, fault scripting and the requests it received.
-// Talks to the server with a bare libcurl handle, never through the client under test.
+// (server/with-standin.sh): its address, fault scripting, the requests it received and the
+// reports it stored. Talks to the server with a bare libcurl handle, never through the code
+// under test.
 
 // One request as the server received it.
 struct WireRequest {
@@ -20,6 +21,21 @@ struct WireRequest {
   std::vector<std::string> Lines(const std::string& name) const;
   // The names of all header lines, in arrival order.
   std::vector<std::string> Names() const;
+  // Whether a proxy forwarded it (proxies add a "Via" line).
+  bool CameThroughProxy() const;
+};
+
+// One stored report, as the logging service decoded it.
+struct StoredReport {
+  std::string event_id;
+  std::string imei;
+  std::string appver;
+  std::string app_name;
+  std::string raw;     // the decoded event text
+  std::string body;    // the request body as received
+  std::string cookie;  // the request's Cookie line(s)
+  std::string error;   // why it could not be decoded, if so
+  bool json_valid = false;
 };
 
 class StandinClient {
@@ -28,15 +44,19 @@ class StandinClient {
   StandinClient();
 
   int port() const { return port_; }
-  std::string Url(const std::string& path) const;
+  std::string Url(const std::string& path_and_query) const;
+  // Where the logging service takes reports.
+  std::string WritelogUrl() const { return Url("/caller?c=site&a=writelog"); }
 
   // Adds faults given as the JSON text of one fault object or a list of them; false if the
   // server refused them.
   bool AddFaults(const std::string& json);
-  // Clears faults, the wire log and stored events.
+  // Clears faults, the wire log and stored reports.
   bool Reset();
   // The requests the server received, oldest first (only those of `path` if it is not empty).
   std::vector<WireRequest> Requests(const std::string& path = "");
+  // The reports the logging service stored, oldest first.
+  std::vector<StoredReport> Reports();
 
  private:
   // Sends one request; returns the HTTP status (0 on a transport failure) and the body.
@@ -45,6 +65,3 @@ class StandinClient {
 
   int port_ = 0;
 };
-
-// A loopback port on which nothing listens (bound, then released).
-int ClosedLoopbackPort();

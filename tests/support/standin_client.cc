@@ -1,8 +1,7 @@
-#include "tests/net/standin_client.h"
-
-#include <winsock2.h>
+#include "tests/support/standin_client.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <cjson/cJSON.h>
 #include <curl/curl.h>
@@ -24,12 +23,28 @@ bool SameNameIgnoringCase(const std::string& line, const std::string& name) {
   return _strnicmp(line.c_str(), name.c_str(), name.size()) == 0;
 }
 
+// A text field of a JSON object and the member of T it goes to.
+template <typename T>
+struct TextField {
+  const char* name;
+  std::string T::*member;
+};
+
+// Copies the text fields of `object` into *out; fields that are missing or not text stay empty.
+template <typename T, size_t N>
+void ReadTextFields(const cJSON* object, const TextField<T> (&fields)[N], T* out) {
+  for (const TextField<T>& field : fields) out->*field.member = StringField(object, field.name);
+}
+
 WireRequest ParseRequest(const cJSON* item) {
+  static const TextField<WireRequest> kFields[] = {
+      {"method", &WireRequest::method},
+      {"target", &WireRequest::target},
+      {"path", &WireRequest::path},
+      {"body_b64", &WireRequest::body_base64},
+  };
   WireRequest request;
-  request.method = StringField(item, "method");
-  request.target = StringField(item, "target");
-  request.path = StringField(item, "path");
-  request.body_base64 = StringField(item, "body_b64");
+  ReadTextFields(item, kFields, &request);
   const cJSON* attempt = cJSON_GetObjectItemCaseSensitive(item, "attempt");
   request.attempt = cJSON_IsNumber(attempt) ? attempt->valueint : 0;
   const cJSON* line = nullptr;
@@ -37,6 +52,34 @@ WireRequest ParseRequest(const cJSON* item) {
     if (cJSON_IsString(line)) request.header_lines.push_back(line->valuestring);
   }
   return request;
+}
+
+StoredReport ParseReport(const cJSON* item) {
+  static const TextField<StoredReport> kFields[] = {
+      {"event_id", &StoredReport::event_id}, {"imei", &StoredReport::imei},
+      {"appver", &StoredReport::appver},     {"app_name", &StoredReport::app_name},
+      {"raw", &StoredReport::raw},           {"body", &StoredReport::body},
+      {"cookie", &StoredReport::cookie},     {"error", &StoredReport::error},
+  };
+  StoredReport report;
+  ReadTextFields(item, kFields, &report);
+  report.json_valid = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(item, "json_valid"));
+  return report;
+}
+
+// Parses a JSON answer and turns each element of its array `list` into a T. An answer that is
+// not JSON, or has no such array, gives an empty list.
+template <typename T>
+std::vector<T> ParseList(const std::string& answer, const char* list,
+                         T (*parse)(const cJSON*)) {
+  std::vector<T> items;
+  cJSON* root = cJSON_Parse(answer.c_str());
+  const cJSON* item = nullptr;
+  cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, list)) {
+    items.push_back(parse(item));
+  }
+  cJSON_Delete(root);
+  return items;
 }
 
 }  // namespace
@@ -55,13 +98,15 @@ std::vector<std::string> WireRequest::Names() const {
   return names;
 }
 
+bool WireRequest::CameThroughProxy() const { return !Lines("Via").empty(); }
+
 StandinClient::StandinClient() {
   const char* port = getenv("KESTROVA_STANDIN_PORT");
   if (port) port_ = atoi(port);
 }
 
-std::string StandinClient::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+std::string StandinClient::Url(const std::string& path_and_query) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path_and_query;
 }
 
 long StandinClient::Call(const char* method, const std::string& path, const std::string& body,
@@ -75,7 +120,8 @@ long StandinClient::Call(const char* method, const std::string& path, const std:
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   }
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");  // tests set proxy variables of their own
+  // Never through a proxy: tests set proxy variables and system proxies of their own.
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, answer);
@@ -98,31 +144,12 @@ bool StandinClient::Reset() {
 std::vector<WireRequest> StandinClient::Requests(const std::string& path) {
   std::string answer;
   std::string query = path.empty() ? "" : "?path=" + path;
-  std::vector<WireRequest> requests;
-  if (Call("GET", "/__requests" + query, "", &answer) != 200) return requests;
-  cJSON* root = cJSON_Parse(answer.c_str());
-  const cJSON* item = nullptr;
-  cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root, "requests")) {
-    requests.push_back(ParseRequest(item));
-  }
-  cJSON_Delete(root);
-  return requests;
+  if (Call("GET", "/__requests" + query, "", &answer) != 200) return {};
+  return ParseList(answer, "requests", ParseRequest);
 }
 
-int ClosedLoopbackPort() {
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int port = 0;
-  int length = sizeof(address);
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  closesocket(s);
-  WSACleanup();
-  return port;
+std::vector<StoredReport> StandinClient::Reports() {
+  std::string answer;
+  if (Call("GET", "/__events?limit=1000", "", &answer) != 200) return {};
+  return ParseList(answer, "events", ParseReport);
 }
