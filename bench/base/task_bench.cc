@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/framework_thread.h"
+#include "bench/bench_clock.h"
 #include "base/lock.h"
 #include "base/message_loop.h"
 #include "base/message_loop_proxy.h"
@@ -28,16 +29,7 @@ using Task = std::function<void()>;
 // be slowed down by other work, never sped up.
 constexpr int kRepeats = 5;
 
-double NowSeconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::NowSeconds;
 
 // Something that runs posted tasks on a thread of its own.
 class TaskSink {

@@ -11,33 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "pugixml.hpp"
 #include "ui/core/markup.h"
 #include "ui/core/zip_archive.h"
 
 namespace {
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // MB/s of `bytes` per call over one round that repeats the work for at least 0.2 s.
 double RoundMBps(size_t bytes, const std::function<void()>& work) {
-  int calls = 0;
-  double start = Now(), elapsed = 0;
-  do {
-    work();
-    ++calls;
-    elapsed = Now() - start;
-  } while (elapsed < 0.2);
-  return static_cast<double>(bytes) * calls / elapsed / 1e6;
+  return static_cast<double>(bytes) * bench::CallsPerSecond(0.2, work) / 1e6;
 }
 
 // Best of five rounds of each piece of work, the rounds of all pieces interleaved so that a

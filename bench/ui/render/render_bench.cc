@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "ui/core/global_manager.h"
 #include "ui/render/bitmap.h"
 #include "ui/render/render_context.h"
@@ -22,24 +23,12 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 400;
 constexpr double kSecondsPerMeasure = 2.0;
 
-double NowSeconds() {
-  LARGE_INTEGER frequency, counter;
-  ::QueryPerformanceFrequency(&frequency);
-  ::QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::NowSeconds;
 
 // Calls work repeatedly for about kSecondsPerMeasure; returns calls per second.
 double Rate(const std::function<void()>& work) {
   work();  // warm-up: first-use costs (font realisation, caches) are not steady state
-  int calls = 0;
-  double start = NowSeconds(), elapsed = 0;
-  do {
-    work();
-    ++calls;
-    elapsed = NowSeconds() - start;
-  } while (elapsed < kSecondsPerMeasure);
-  return calls / elapsed;
+  return bench::CallsPerSecond(kSecondsPerMeasure, work);
 }
 
 // A premultiplied 32-bit image; a rounded, shaded panel with a soft translucent edge.
