@@ -25,6 +25,8 @@ void Pen_GdiPlus::SetColor(DWORD argb) {
 }
 
 void Pen_GdiPlus::SetDashStyle(DashStyle style) {
+  // A value from outside the enumeration would index past the table: draw it solid.
+  if (style < kDashStyleSolid || style > kDashStyleDashDot) style = kDashStyleSolid;
   dash_style_ = style;
   static const Gdiplus::DashStyle kStyles[] = {Gdiplus::DashStyleSolid, Gdiplus::DashStyleDash,
                                                Gdiplus::DashStyleDot, Gdiplus::DashStyleDashDot};

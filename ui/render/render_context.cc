@@ -196,13 +196,17 @@ void RenderContext_GdiPlus::DrawImage(const RECT& paint_rect, HBITMAP bitmap, bo
   POINT old_brush_org;
   ::SetBrushOrgEx(dc_, 0, 0, &old_brush_org);  // HALFTONE needs the brush origin reset
 
+  // A negative inset (a broken skin) would push the middle piece outside the image and the
+  // destination; it counts as no corner.
+  const RECT insets = {std::max<LONG>(corners.left, 0), std::max<LONG>(corners.top, 0),
+                       std::max<LONG>(corners.right, 0), std::max<LONG>(corners.bottom, 0)};
   // Corners are not stretched: on screen they take the DPI-scaled size, in the image their own.
-  RECT dest_corners = corners;
+  RECT dest_corners = insets;
   DpiManager::GetInstance()->ScaleRect(&dest_corners);
   RECT inner_dest = {dest.left + dest_corners.left, dest.top + dest_corners.top,
                      dest.right - dest_corners.right, dest.bottom - dest_corners.bottom};
-  RECT inner_source = {source.left + corners.left, source.top + corners.top,
-                       source.right - corners.right, source.bottom - corners.bottom};
+  RECT inner_source = {source.left + insets.left, source.top + insets.top,
+                       source.right - insets.right, source.bottom - insets.bottom};
   bool blend = render_transparent_ || has_alpha || fade < 255;
 
   if (Meets(inner_dest, paint_rect)) {
@@ -222,8 +226,8 @@ void RenderContext_GdiPlus::DrawImage(const RECT& paint_rect, HBITMAP bitmap, bo
   const RECT& id = inner_dest;
   const RECT& s = source;
   const RECT& is = inner_source;
-  bool left = corners.left > 0, top = corners.top > 0;
-  bool right = corners.right > 0, bottom = corners.bottom > 0;
+  bool left = insets.left > 0, top = insets.top > 0;
+  bool right = insets.right > 0, bottom = insets.bottom > 0;
   const Piece pieces[] = {
       {left && top, {d.left, d.top, id.left, id.top}, {s.left, s.top, is.left, is.top}},
       {top, {id.left, d.top, id.right, id.top}, {is.left, s.top, is.right, is.top}},

@@ -172,6 +172,30 @@ TEST(RenderContextTest, ImagePiecesBlendOrReplaceAsTheImageAsks) {
   }
 }
 
+TEST(RenderContextTest, NegativeCornersDrawAsNoCorners) {
+  // A broken skin's negative insets must not shift pieces outside the image or the dest.
+  auto image = MakeImage(10, 10, [](int x, int y) { return TilePixel(x, y); });
+  const RECT dest = {10, 10, 30, 30};
+  const RECT negative[] = {{-5, -5, -5, -5}, {-3, 0, -1, 0}};
+  for (bool has_alpha : {false, true}) {
+    Surface plain(40, 40, kWhite);
+    plain.context()->DrawImage(dest, image->GetBitmap(), has_alpha, dest, {0, 0, 10, 10},
+                               {0, 0, 0, 0});
+    for (const RECT& corners : negative) {
+      SCOPED_TRACE(testing::Message() << "alpha " << has_alpha << " corners " << corners);
+      Surface surface(40, 40, kWhite);
+      surface.context()->DrawImage(dest, image->GetBitmap(), has_alpha, dest, {0, 0, 10, 10},
+                                   corners);
+      EXPECT_EQ(surface.InkBounds(kWhite), dest);
+      int differing = 0;
+      for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) differing += surface.At(x, y) != plain.At(x, y);
+      }
+      EXPECT_EQ(differing, 0);
+    }
+  }
+}
+
 TEST(RenderContextTest, ImageOutsideThePaintRectIsNotDrawn) {
   Surface surface(40, 40, kWhite);
   auto image = MakeImage(10, 10, [](int, int) { return kBlue; });
@@ -309,6 +333,25 @@ TEST(RenderContextTest, FactoryObjectsDrawPathsAndBeziers) {
     red += ui_test::Red(bits[i]) > 200 && ui_test::Blue(bits[i]) < 100;
   }
   EXPECT_GT(red, 20) << "the curve was drawn along the bottom";
+}
+
+TEST(RenderContextTest, PenDashStyles) {
+  // Pixels of a 2-pixel horizontal line across 60 columns that the pen leaves white.
+  auto gaps = [](ui::IPen::DashStyle style) {
+    ui::RenderFactory_GdiPlus factory;
+    auto pen = factory.CreatePen(kRed, 2);
+    pen->SetDashStyle(style);
+    Surface surface(60, 10, kWhite);
+    surface.context()->DrawLine(pen.get(), 0, 5, 60, 5);
+    int white = 0;
+    for (int x = 0; x < 60; ++x) white += surface.At(x, 5) == kWhite;
+    return std::make_pair(pen->GetDashStyle(), white);
+  };
+  EXPECT_EQ(gaps(ui::IPen::kDashStyleSolid), std::make_pair(ui::IPen::kDashStyleSolid, 0));
+  EXPECT_GT(gaps(ui::IPen::kDashStyleDash).second, 5);
+  // A value from outside the enumeration draws solid instead of reading past the style table.
+  EXPECT_EQ(gaps(static_cast<ui::IPen::DashStyle>(4000)),
+            std::make_pair(ui::IPen::kDashStyleSolid, 0));
 }
 
 TEST(RenderContextTest, ResizeKeepsTheSurfaceWhenTheSizeIsUnchanged) {
