@@ -335,6 +335,30 @@ TEST(RenderContextTest, FactoryObjectsDrawPathsAndBeziers) {
   EXPECT_GT(red, 20) << "the curve was drawn along the bottom";
 }
 
+TEST(RenderContextTest, TextureBrushKeepsTheImageAlpha) {
+  ui::RenderFactory_GdiPlus factory;
+  for (bool top_down : {true, false}) {
+    SCOPED_TRACE(top_down ? "top-down" : "bottom-up");
+    // Half-transparent blue (premultiplied) in the top rows, opaque green below.
+    ui::GdiBitmap image;
+    HDC screen = ::GetDC(nullptr);
+    ASSERT_TRUE(image.Init(screen, 8, 8, top_down));
+    ::ReleaseDC(nullptr, screen);
+    DWORD* bits = static_cast<DWORD*>(image.GetBits());
+    for (int y = 0; y < 8; ++y) {
+      int row = top_down ? y : 7 - y;
+      for (int x = 0; x < 8; ++x) bits[row * 8 + x] = y < 4 ? 0x80000080 : kGreen;
+    }
+    auto brush = factory.CreateBrush(image.GetBitmap());
+    auto path = factory.CreatePath();
+    path->AddRect({0, 0, 8, 8});
+    Surface surface(8, 8, kRed);
+    surface.context()->FillPath(path.get(), brush.get());
+    EXPECT_TRUE(Near(surface.At(2, 1), 0xFF7F0080, 3)) << std::hex << surface.At(2, 1);
+    EXPECT_TRUE(Near(surface.At(2, 6), kGreen, 3)) << std::hex << surface.At(2, 6);
+  }
+}
+
 TEST(RenderContextTest, PenDashStyles) {
   // Pixels of a 2-pixel horizontal line across 60 columns that the pen leaves white.
   auto gaps = [](ui::IPen::DashStyle style) {
