@@ -143,8 +143,6 @@ void HttpClient::ApplyHeaders() {
   curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, header_list_);
 }
 
-// A client always makes at least one attempt: with none, Post would report success for a
-// request that never went out.
 // The options both transfers share: time-outs, no signals (the client runs on worker threads),
 // and no response headers in the body.
 void HttpClient::ApplyTimeouts() {
@@ -155,6 +153,8 @@ void HttpClient::ApplyTimeouts() {
   curl_easy_setopt(handle_, CURLOPT_HEADER, 0L);
 }
 
+// A client always makes at least one attempt: with none, Post would report success for a
+// request that never went out.
 int32_t HttpClient::Post(std::string* response, const std::string& body, const std::string& url) {
   int32_t attempts = std::max<int32_t>(retry_count_, 1);
   int32_t result = 0;

@@ -195,7 +195,10 @@ bool DecodeChannel(const void* bytes, size_t size, std::wstring* out) {
   size_t scan = std::min(size, kMaxChannelBytes);
   size_t length = 0;
   while (length < scan && text[length] != ' ' && text[length] != '\0') ++length;
-  if (length == kMaxChannelBytes && size > kMaxChannelBytes) return false;
+  // A name of exactly 260 bytes still ends in time when padding follows it.
+  bool ended = length < kMaxChannelBytes || size == kMaxChannelBytes ||
+               text[kMaxChannelBytes] == ' ' || text[kMaxChannelBytes] == '\0';
+  if (!ended) return false;
   if (!IsValidUtf8(text, length)) {
     out->clear();
     return true;

@@ -209,6 +209,7 @@ TEST(ChannelTest, DecodesPaddedUtf8) {
       {"260 bytes without padding", std::string(260, 'a'), true, nullptr},
       {"name ends within 260 bytes of a longer resource", "long" + std::string(296, ' '), true,
        L"long"},
+      {"260-byte name followed by padding", std::string(260, 'a') + "    ", true, nullptr},
       {"name does not end within 260 bytes", std::string(261, 'a'), false, L"untouched"},
   };
   for (const auto& c : cases) {
