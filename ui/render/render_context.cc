@@ -105,9 +105,18 @@ bool RenderContext_GdiPlus::SetRenderTransparent(bool transparent) {
   return old;
 }
 
-void RenderContext_GdiPlus::Save() { saved_dc_ = ::SaveDC(dc_); }
+// One saved id would be overwritten by a nested Save, and the outer Restore would then name a
+// state that is already gone and leave the outer origin and clip in place.
+void RenderContext_GdiPlus::Save() {
+  int id = ::SaveDC(dc_);
+  if (id != 0) saved_dcs_.push_back(id);
+}
 
-void RenderContext_GdiPlus::Restore() { ::RestoreDC(dc_, saved_dc_); }
+void RenderContext_GdiPlus::Restore() {
+  if (saved_dcs_.empty()) return;
+  ::RestoreDC(dc_, saved_dcs_.back());
+  saved_dcs_.pop_back();
+}
 
 POINT RenderContext_GdiPlus::OffsetWindowOrg(POINT offset) {
   POINT old = {};

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/render/bitmap.h"
 #include "ui/render/brush.h"
@@ -38,6 +39,8 @@ class IRenderContext {
   virtual bool IsRenderTransparent() const = 0;
   virtual bool SetRenderTransparent(bool transparent) = 0;
 
+  // Saves the device context's state (origin, clip); each Restore returns to the state of
+  // the latest Save not yet restored, so pairs nest.
   virtual void Save() = 0;
   virtual void Restore() = 0;
 
@@ -149,7 +152,7 @@ class RenderContext_GdiPlus : public IRenderContext {
   HDC dc_ = nullptr;
   std::unique_ptr<GdiBitmap> bitmap_;
   HBITMAP old_bitmap_ = nullptr;
-  int saved_dc_ = 0;
+  std::vector<int> saved_dcs_;  // ids of the states saved by Save, latest last
   bool render_transparent_ = false;
   GdiClip clip_;
 };

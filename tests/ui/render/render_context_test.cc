@@ -275,6 +275,26 @@ TEST(RenderContextTest, ClipsAndDrawingFollowTheWindowOrigin) {
   EXPECT_EQ(surface.InkBounds(kWhite), (RECT{0, 0, 10, 10}));
 }
 
+TEST(RenderContextTest, SaveAndRestoreNest) {
+  Surface surface(40, 40, kWhite);
+  ui::IRenderContext* context = surface.context();
+  context->Save();
+  context->OffsetWindowOrg({5, 5});
+  context->SetClip({5, 5, 25, 25});  // kept until the outer Restore
+  context->Save();
+  context->OffsetWindowOrg({10, 10});
+  context->Restore();
+  EXPECT_EQ(context->GetWindowOrg().x, 5) << "the inner Restore returns to the outer state";
+  context->DrawColor({0, 0, 40, 40}, kRed);
+  context->Restore();
+  EXPECT_EQ(context->GetWindowOrg().x, 0) << "the outer Restore returns to the start";
+  context->DrawColor({0, 35, 40, 40}, kBlue);
+  context->Restore();  // nothing saved any more: no effect
+  EXPECT_EQ(surface.At(10, 10), kRed);
+  EXPECT_EQ(surface.At(25, 25), kWhite) << "the clip held while saved";
+  EXPECT_EQ(surface.At(5, 37), kBlue) << "and was gone after the outer Restore";
+}
+
 TEST(RenderContextTest, RoundClipLeavesTheCornersUntouched) {
   Surface surface(40, 40, kWhite);
   {
