@@ -61,6 +61,8 @@ std::string ReduceProxyServer(const std::string& raw) {
 void ReadSystemProxy(std::string* out) {
   out->clear();
   HKEY key = nullptr;
+  // Read access only: a request for full access fails for a restricted token, which would
+  // hide a configured proxy as if there were none.
   if (RegOpenKeyExA(HKEY_CURRENT_USER,
                     "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0, KEY_READ,
                     &key) != ERROR_SUCCESS) {
