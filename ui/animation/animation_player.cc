@@ -64,8 +64,12 @@ void AnimationPlayerBase::Start() {
   last_tick_ms_ = HighResolutionNowMs();
   timer_flag_ = std::make_unique<nbase::WeakCallbackFlag>();
   nbase::Closure tick = [this] { Tick(); };
-  TimerManager::GetInstance()->AddCancelableTimer(timer_flag_->BindWeak(tick),
-                                                  static_cast<UINT>(timer_interval_ms_), -1);
+  // Without a timer the run would never end and could leave a control half faded; jump to
+  // the end instead.
+  if (!TimerManager::GetInstance()->AddCancelableTimer(timer_flag_->BindWeak(tick),
+                                                       static_cast<UINT>(timer_interval_ms_), -1)) {
+    Complete();
+  }
 }
 
 void AnimationPlayerBase::Stop() {

@@ -69,7 +69,9 @@ LRESULT CALLBACK TimerManager::WindowProc(HWND window, UINT message, WPARAM wpar
 void CALLBACK TimerManager::OnSystemTimer(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   // Runs on the multimedia timer's own thread: only hand the tick over to the UI thread.
   auto* self = reinterpret_cast<TimerManager*>(user);
-  if (!self->tick_pending_.exchange(true)) ::PostMessageW(self->window_, kTickMessage, 0, 0);
+  if (self->tick_pending_.exchange(true)) return;
+  // A full message queue refuses the post; forget it, or no tick would ever be posted again.
+  if (!::PostMessageW(self->window_, kTickMessage, 0, 0)) self->tick_pending_ = false;
 }
 
 void TimerManager::Poll() {
