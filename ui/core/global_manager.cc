@@ -274,7 +274,7 @@ HGLOBAL GlobalManager::ReadArchiveEntry(const std::wstring& path) {
   if (index < 0) return nullptr;
   size_t size = archive.entries()[static_cast<size_t>(index)].uncompressed_size;
   if (size > ZipArchive::kMaxEntrySize) return nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::max<size_t>(size, 1));
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(size, 1));
   if (block == nullptr) return nullptr;
   void* memory = GlobalLock(block);
   bool ok = memory != nullptr &&
