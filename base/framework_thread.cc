@@ -30,14 +30,21 @@ bool FrameworkThread::StartWithLoopFactory(std::shared_ptr<MessageLoopFactory> f
 }
 
 // Waiting for the started event makes Start() return only after Init() has run on the new
-// thread: a thread that registers itself in Init() is reachable as soon as Start() returns.
+// thread: a thread that registers itself in Init() is reachable as soon as Start() returns. A
+// thread that could not make its loop (a factory that returned none) ends at once; that start
+// failed, and the object stays not running.
 bool FrameworkThread::StartInternal(int loop_type, std::shared_ptr<MessageLoopFactory> factory) {
   if (message_loop() || running_) return false;
   loop_type_ = loop_type;
   loop_factory_ = std::move(factory);
   dispatcher_ = nullptr;
+  loop_proxy_.reset();
   if (!Create()) return false;
   WaitForSingleObject(started_event_, INFINITE);
+  if (!loop_proxy_) {
+    Join();
+    return false;
+  }
   running_ = true;
   return true;
 }

@@ -77,8 +77,13 @@ void MessageLoop::PostTopLevelDelayedTask(Closure task, TimeDelta delay) {
 
 // Only the post that makes the queue non-empty wakes the pump: the loop takes the whole queue
 // at once, so later posts ride on that wake-up. The pump is taken under the lock and woken
-// outside it, so a slow wake-up never holds up other posters.
+// outside it, so a slow wake-up never holds up other posters. An empty closure is dropped here:
+// running it would throw on the loop's thread.
 void MessageLoop::EnqueueIncoming(QueuedTask task) {
+  if (!task.task) {
+    OutputDebugStringA("nbase: an empty task was posted and dropped\n");
+    return;
+  }
   std::shared_ptr<MessagePump> pump;
   {
     AutoLock lock(incoming_lock_);

@@ -63,7 +63,8 @@ class MessageLoop : public MessagePump::Delegate {
   static MessageLoop* current();
 
   // Safe from any thread that knows the loop is alive (use the proxy otherwise). Top-level
-  // tasks are not nestable: they only run at the outermost run level.
+  // tasks are not nestable: they only run at the outermost run level. An empty closure is
+  // dropped.
   void PostTask(Closure task);
   void PostDelayedTask(Closure task, TimeDelta delay);
   void PostTopLevelTask(Closure task);

@@ -14,8 +14,11 @@ std::shared_ptr<MessageLoopProxy> MessageLoopProxy::Create(MessageLoop* loop) {
   return std::shared_ptr<MessageLoopProxy>(new MessageLoopProxy(loop), Releaser());
 }
 
+// An empty closure is refused like a post to a gone loop: there is nothing the loop could run,
+// and calling it would throw on the loop's thread, far from the code that posted it.
 template <typename Post>
-bool MessageLoopProxy::PostLocked(Post post) {
+bool MessageLoopProxy::PostLocked(const Closure& task, Post post) {
+  if (!task) return false;
   AutoLock lock(lock_);
   if (!target_loop_) return false;
   post(target_loop_);
@@ -23,22 +26,22 @@ bool MessageLoopProxy::PostLocked(Post post) {
 }
 
 bool MessageLoopProxy::PostTask(Closure task) {
-  return PostLocked([&task](MessageLoop* loop) { loop->PostTask(std::move(task)); });
+  return PostLocked(task, [&task](MessageLoop* loop) { loop->PostTask(std::move(task)); });
 }
 
 bool MessageLoopProxy::PostDelayedTask(Closure task, TimeDelta delay) {
   if (delay.is_zero()) return PostTask(std::move(task));
   return PostLocked(
-      [&task, delay](MessageLoop* loop) { loop->PostDelayedTask(std::move(task), delay); });
+      task, [&task, delay](MessageLoop* loop) { loop->PostDelayedTask(std::move(task), delay); });
 }
 
 bool MessageLoopProxy::PostTopLevelTask(Closure task) {
-  return PostLocked([&task](MessageLoop* loop) { loop->PostTopLevelTask(std::move(task)); });
+  return PostLocked(task, [&task](MessageLoop* loop) { loop->PostTopLevelTask(std::move(task)); });
 }
 
 bool MessageLoopProxy::PostTopLevelDelayedTask(Closure task, TimeDelta delay) {
   if (delay.is_zero()) return PostTopLevelTask(std::move(task));
-  return PostLocked([&task, delay](MessageLoop* loop) {
+  return PostLocked(task, [&task, delay](MessageLoop* loop) {
     loop->PostTopLevelDelayedTask(std::move(task), delay);
   });
 }

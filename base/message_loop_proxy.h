@@ -19,7 +19,8 @@ class MessageLoopProxy : public SupportWeakCallback {
   MessageLoopProxy(const MessageLoopProxy&) = delete;
   MessageLoopProxy& operator=(const MessageLoopProxy&) = delete;
 
-  // Each returns whether the loop took the task. A zero delay posts an immediate task.
+  // Each returns whether the loop took the task; an empty closure is never taken. A zero delay
+  // posts an immediate task.
   virtual bool PostTask(Closure task);
   virtual bool PostDelayedTask(Closure task, TimeDelta delay);
   virtual bool PostTopLevelTask(Closure task);
@@ -44,9 +45,10 @@ class MessageLoopProxy : public SupportWeakCallback {
   explicit MessageLoopProxy(MessageLoop* loop);
   static std::shared_ptr<MessageLoopProxy> Create(MessageLoop* loop);
 
-  // Calls post(loop) under the lock if the loop is still there; returns whether it was.
+  // Calls post(loop) under the lock if |task| is not empty and the loop is still there; returns
+  // whether it was called.
   template <typename Post>
-  bool PostLocked(Post post);
+  bool PostLocked(const Closure& task, Post post);
 
   // Held for the whole forwarding call, so the loop cannot be destroyed in the middle of a
   // post; the loop's incoming lock is taken inside it, never the other way round.

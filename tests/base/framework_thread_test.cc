@@ -169,6 +169,28 @@ TEST(FrameworkThreadTest, CustomLoopComesFromTheFactoryOnTheNewThread) {
   EXPECT_EQ(1, factory.use_count());    // the thread let go of the factory
 }
 
+class NoLoopFactory : public MessageLoopFactory {
+ public:
+  std::unique_ptr<MessageLoop> CreateMessageLoop() override { return nullptr; }
+};
+
+// A thread that gets no loop cannot run a single task: its start failed, and the object can
+// be started again.
+TEST(FrameworkThreadTest, StartFailsWhenTheFactoryMakesNoLoop) {
+  Reaper reaper;
+  RecordingThread thread;
+  EXPECT_FALSE(thread.StartWithLoopFactory(std::make_shared<NoLoopFactory>()));
+  EXPECT_FALSE(thread.IsRunning());
+  EXPECT_EQ(nullptr, thread.message_loop());
+  EXPECT_EQ(nullptr, thread.thread_handle());
+  EXPECT_EQ(0u, thread.init_thread.load());  // Init never ran
+  ASSERT_TRUE(thread.Start());
+  std::atomic<int> runs{0};
+  EXPECT_TRUE(thread.message_loop()->message_loop_proxy()->PostTask([&runs] { ++runs; }));
+  thread.Stop();
+  EXPECT_EQ(1, runs.load());
+}
+
 TEST(FrameworkThreadTest, RunOnCurrentThreadRunsTheBodyHere) {
   Reaper reaper;
   class HereThread : public FrameworkThread {

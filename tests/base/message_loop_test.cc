@@ -248,6 +248,7 @@ TEST(MessageLoopTest, ProxyPostWithZeroDelayIsAnImmediateTask) {
 }
 
 TEST(MessageLoopTest, ProxyRefusesPostsOnceTheLoopIsGone) {
+  Reaper reaper;
   std::atomic<int> live{0};
   bool ran = false;
   std::shared_ptr<MessageLoopProxy> proxy;
@@ -271,6 +272,30 @@ TEST(MessageLoopTest, ProxyRefusesPostsOnceTheLoopIsGone) {
   EXPECT_FALSE(proxy->PostTask([&ran] { ran = true; }));
   next_loop.RunUntilIdle();
   EXPECT_FALSE(ran);
+}
+
+// Calling an empty closure throws; none may reach the loop, whichever way it is posted.
+TEST(MessageLoopTest, EmptyTasksAreRefusedByTheProxyAndDroppedByTheLoop) {
+  Reaper reaper;
+  MessageLoop loop;
+  std::shared_ptr<MessageLoopProxy> proxy = loop.message_loop_proxy();
+  const Closure empty;
+  const TimeDelta soon = TimeDelta::FromMicroseconds(1);
+  EXPECT_FALSE(proxy->PostTask(empty));
+  EXPECT_FALSE(proxy->PostDelayedTask(empty, soon));
+  EXPECT_FALSE(proxy->PostDelayedTask(empty, TimeDelta()));
+  EXPECT_FALSE(proxy->PostTopLevelTask(empty));
+  EXPECT_FALSE(proxy->PostTopLevelDelayedTask(empty, soon));
+  loop.PostTask(empty);
+  loop.PostDelayedTask(empty, soon);
+  loop.PostTopLevelTask(empty);
+  loop.PostTopLevelDelayedTask(empty, soon);
+  std::string ran;
+  loop.PostDelayedTask([&ran] { ran += 'd'; }, soon);
+  loop.PostTask([&ran] { ran += 'i'; });
+  Sleep(2);
+  loop.RunUntilIdle();
+  EXPECT_EQ("id", ran);
 }
 
 DWORD WINAPI AskFromAnotherThread(void* param) {

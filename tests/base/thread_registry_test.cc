@@ -150,6 +150,7 @@ TEST(ThreadRegistryTest, PostTaskRunsOnTheRegisteredThreadOrRefuses) {
   }));
   ASSERT_TRUE(ran.Wait());
   EXPECT_EQ(thread.thread_id(), ran_on.load());
+  EXPECT_FALSE(ThreadRegistry::PostTask(47, Closure())) << "an empty task is refused";
   thread.Stop();
   EXPECT_FALSE(ThreadRegistry::PostTask(47, [guard = Tracked(&live)] {}));
   EXPECT_EQ(0, live.load());

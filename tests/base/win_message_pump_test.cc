@@ -312,6 +312,7 @@ DWORD WINAPI RunSecondPump(void* param) {
 }
 
 TEST(WinUIMessagePumpTest, PumpWindowIsAMessageOnlyWindowOfASharedClass) {
+  Reaper reaper;
   SecondPumpParams params;
   HANDLE thread = CreateThread(nullptr, 0, &RunSecondPump, &params, 0, nullptr);
   ASSERT_TRUE(params.created.Wait());
