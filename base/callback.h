@@ -19,7 +19,8 @@ class WeakFlag {};
 //
 // Policy: a weak callback falls silent once its owner is gone. Calling it after the owner's
 // destructor has run does nothing; a callable with a result returns the result type's default
-// value instead (false for bool, 0 for numbers, empty for strings). This is how results posted
+// value instead (false for bool, 0 for numbers, empty for strings). A callback bound to an empty
+// callable (an unset std::function) behaves the same way. This is how results posted
 // between threads are dropped when the window or control that asked for them has been
 // destroyed: the sender need not know whether the receiver still exists.
 //
@@ -42,7 +43,7 @@ class WeakCallback {
   template <typename... Args>
   auto operator()(Args&&... args) const -> std::invoke_result_t<F&, Args&&...> {
     using Result = std::invoke_result_t<F&, Args&&...>;
-    if (flag_.expired()) {
+    if (flag_.expired() || IsEmptyCallable()) {
       if constexpr (std::is_void_v<Result>) {
         return;
       } else {
@@ -58,6 +59,16 @@ class WeakCallback {
  private:
   template <typename G>
   friend class WeakCallback;
+
+  // An unset std::function (or a null function pointer) is treated like an expired owner:
+  // calling it would throw on whatever thread the callback was posted to.
+  bool IsEmptyCallable() const {
+    if constexpr (std::is_constructible_v<bool, const F&>) {
+      return !static_cast<bool>(callable_);
+    } else {
+      return false;
+    }
+  }
 
   std::weak_ptr<WeakFlag> flag_;
   mutable F callable_;

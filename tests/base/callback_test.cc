@@ -1,5 +1,6 @@
 #include "base/callback.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,23 @@ TEST(WeakCallbackTest, ExpiredCallbacksReturnTheDefaultOfTheirResult) {
   EXPECT_FALSE(yes());
   EXPECT_EQ(0, number(4));
   EXPECT_EQ("", text());
+}
+
+// A weak callback made from an unset function is posted as a closure that is not empty itself,
+// so nothing else stops it; calling it must not throw on the thread it was posted to.
+TEST(WeakCallbackTest, EmptyCallableDoesNothingLikeAnExpiredOne) {
+  Receiver receiver;
+  WeakCallback<Closure> empty_closure = receiver.BindWeak(Closure());
+  WeakCallback<std::function<int(int)>> empty_function =
+      receiver.BindWeak(std::function<int(int)>());
+  WeakCallback<int (*)(int)> null_pointer = receiver.BindWeak(static_cast<int (*)(int)>(nullptr));
+  empty_closure();
+  EXPECT_EQ(0, empty_function(3));
+  EXPECT_EQ(0, null_pointer(3));
+  Closure posted = empty_closure;
+  ASSERT_TRUE(posted);
+  posted();
+  EXPECT_EQ(7, receiver.BindWeak([](int a) { return a + 4; })(3));
 }
 
 TEST(WeakCallbackTest, ConvertsToAClosureThatKeepsTheWeakBinding) {
