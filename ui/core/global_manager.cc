@@ -226,7 +226,8 @@ void GlobalManager::CloseArchive() { State().archive.Close(); }
 bool GlobalManager::IsUseArchive() { return State().archive.IsOpen(); }
 
 // '\' becomes '/', doubled separators collapse, "." segments vanish and ".." removes itself
-// with the segment before it (never climbing above the start).
+// with the segment before it (never climbing above the start). A trailing separator stays, so
+// "a/b.txt/" names a folder and never the file "a/b.txt".
 std::wstring GlobalManager::CanonicalizeArchivePath(const std::wstring& path) {
   std::vector<std::wstring> segments;
   size_t start = 0;
@@ -246,8 +247,19 @@ std::wstring GlobalManager::CanonicalizeArchivePath(const std::wstring& path) {
     if (!result.empty()) result += L'/';
     result += segment;
   }
+  bool trailing = !path.empty() && (path.back() == L'/' || path.back() == L'\\');
+  if (trailing && !result.empty()) result += L'/';
   return result;
 }
+
+namespace {
+
+// Only files are read: an empty name or one that ends in a separator (a folder) is refused.
+bool IsReadableEntryName(const std::string& name) {
+  return !name.empty() && name.back() != '/' && name.size() < ZipArchive::kMaxNameLength;
+}
+
+}  // namespace
 
 std::wstring GlobalManager::NormalizeDiskPath(const std::wstring& path) {
   std::wstring result = path;
@@ -261,7 +273,7 @@ bool GlobalManager::ReadArchiveEntry(const std::wstring& path,
   const ZipArchive& archive = State().archive;
   if (!archive.IsOpen()) return false;
   std::string name = nbase::WideToUtf8(CanonicalizeArchivePath(path));
-  if (name.empty() || name.size() >= ZipArchive::kMaxNameLength) return false;
+  if (!IsReadableEntryName(name)) return false;
   return archive.ReadEntry(name, data_out);
 }
 
@@ -269,7 +281,7 @@ HGLOBAL GlobalManager::ReadArchiveEntry(const std::wstring& path) {
   const ZipArchive& archive = State().archive;
   if (!archive.IsOpen()) return nullptr;
   std::string name = nbase::WideToUtf8(CanonicalizeArchivePath(path));
-  if (name.empty() || name.size() >= ZipArchive::kMaxNameLength) return nullptr;
+  if (!IsReadableEntryName(name)) return nullptr;
   int index = archive.FindEntry(name);
   if (index < 0) return nullptr;
   size_t size = archive.entries()[static_cast<size_t>(index)].uncompressed_size;

@@ -52,6 +52,10 @@ TEST_F(GlobalManagerTest, ArchivePathsAreCanonical) {
       {L"./a/./b/.", L"a/b"},
       {L"a/b/../../c", L"c"},
       {L"../../a", L"a"},
+      // A trailing separator names a folder and stays, so it never finds a file.
+      {L"a/b/c.txt/", L"a/b/c.txt/"},
+      {L"a\\b\\", L"a/b/"},
+      {L"a/b/..\\", L"a/"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GlobalManager::CanonicalizeArchivePath(c.path), c.canonical) << c.path;
@@ -154,6 +158,25 @@ TEST_F(GlobalManagerTest, StyleFileFillsTablesAndCreatesNoControl) {
   EXPECT_EQ(GlobalManager::GetDefaultTextColor(), L"dark");
 }
 
+// Class and colour attributes are kept whole, however long: a class can hold several image strings.
+TEST_F(GlobalManagerTest, LongClassAndColourValuesAreKeptWhole) {
+  std::wstring value;
+  for (int i = 0; i < 60; ++i) {
+    value += L"bkimage" + std::to_wstring(i) + L"=&quot;file=&apos;public/button/btn_" +
+             std::to_wstring(i) + L".png&apos; corner=&apos;4,4,4,4&apos;&quot; ";
+  }
+  value += L"last=&quot;yes&quot;";
+  std::wstring colour_name(600, L'c');
+  WindowBuilder builder;
+  builder.Create(L"<Global><Class name=\"long\" value=\"" + value + L"\"/>"
+                 L"<TextColor name=\"" + colour_name + L"\" value=\"#ff123456\"/></Global>",
+                 nullptr, nullptr, nullptr);
+  std::wstring stored = GlobalManager::GetClassAttributes(L"long");
+  EXPECT_GT(stored.size(), 3000u);
+  EXPECT_EQ(stored.substr(stored.size() - 10), L"last=\"yes\"");
+  EXPECT_EQ(GlobalManager::GetTextColor(colour_name), 0xFF123456u);
+}
+
 TEST_F(GlobalManagerTest, ColourValuesReadAsHexadecimal) {
   const std::pair<const wchar_t*, DWORD> cases[] = {
       {L"#ff006DD9", 0xFF006DD9}, {L"#FF006dd9", 0xFF006DD9}, {L"#80000000", 0x80000000},
@@ -246,6 +269,9 @@ TEST_F(GlobalManagerTest, ArchiveEntriesAsMovableBlocks) {
   EXPECT_NE(block, nullptr);
   GlobalFree(block);
   EXPECT_EQ(GlobalManager::ReadArchiveEntry(L"resources\\missing.png"), nullptr);
+  EXPECT_EQ(GlobalManager::ReadArchiveEntry(L"resources\\empty.txt\\"), nullptr);
+  std::vector<unsigned char> data;
+  EXPECT_FALSE(GlobalManager::ReadArchiveEntry(L"resources/empty.txt/", &data));
   EXPECT_EQ(GlobalManager::ReadArchiveEntry(std::wstring(300, L'a')), nullptr);
   GlobalManager::CloseArchive();
   EXPECT_EQ(GlobalManager::ReadArchiveEntry(L"resources\\empty.txt"), nullptr);
