@@ -10,10 +10,14 @@ namespace {
 
 constexpr int kDefaultFontSize = 12;
 
+// Reads by index rather than through the name look-up, which cuts values to a fixed length: a
+// class can carry several long image strings.
 std::wstring AttributeOf(MarkupNode* node, const wchar_t* name) {
-  std::wstring value;
-  node->GetAttributeValue(name, &value);
-  return value;
+  int count = node->GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
+    if (wcscmp(node->GetAttributeName(i), name) == 0) return node->GetAttributeValue(i);
+  }
+  return std::wstring();
 }
 
 }  // namespace
