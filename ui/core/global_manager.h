@@ -39,7 +39,7 @@ class ImageInfo {
 
   int width = 0;
   int height = 0;
-  bool has_alpha = false;
+  bool has_alpha = false;              // some pixel of some frame is not fully opaque
   std::vector<HBITMAP> frames;         // owned
   std::vector<int> frame_delays_ms;    // one per frame of an animated image (stored delay * 10)
   std::wstring path;                   // the cache key it was loaded under

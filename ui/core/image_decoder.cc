@@ -8,7 +8,18 @@
 namespace ui {
 namespace {
 
-HBITMAP CreateFrameBitmap(Gdiplus::Bitmap* bitmap, int width, int height) {
+// Whether any pixel lets the background through. The pixel format cannot tell: GDI+ decodes
+// GIFs and palette images with a transparent index to formats without an alpha channel, yet
+// their transparent pixels come out with alpha 0.
+bool HasTranslucentPixel(const DWORD* pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if ((pixels[i] >> 24) != 0xFF) return true;
+  }
+  return false;
+}
+
+// The frame as a DIB section, or null; translucent_out tells whether a pixel is not opaque.
+HBITMAP CreateFrameBitmap(Gdiplus::Bitmap* bitmap, int width, int height, bool* translucent_out) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -33,6 +44,8 @@ HBITMAP CreateFrameBitmap(Gdiplus::Bitmap* bitmap, int width, int height) {
     return nullptr;
   }
   bitmap->UnlockBits(&data);
+  *translucent_out = HasTranslucentPixel(static_cast<const DWORD*>(pixels),
+                                         static_cast<size_t>(width) * height);
   return frame;
 }
 
@@ -76,13 +89,14 @@ std::unique_ptr<ImageInfo> Decode(Gdiplus::Bitmap* bitmap) {
   auto image = std::make_unique<ImageInfo>();
   image->width = width;
   image->height = height;
-  image->has_alpha = Gdiplus::IsAlphaPixelFormat(bitmap->GetPixelFormat()) != FALSE;
   UINT frame_count = TimeFrameCount(bitmap);
   for (UINT i = 0; i < frame_count; ++i) {
     if (frame_count > 1) bitmap->SelectActiveFrame(&Gdiplus::FrameDimensionTime, i);
-    HBITMAP frame = CreateFrameBitmap(bitmap, width, height);
+    bool translucent = false;
+    HBITMAP frame = CreateFrameBitmap(bitmap, width, height, &translucent);
     if (frame == nullptr) return nullptr;
     image->frames.push_back(frame);
+    image->has_alpha = image->has_alpha || translucent;
   }
   if (frame_count > 1) image->frame_delays_ms = FrameDelaysMs(bitmap, frame_count);
   return image;
