@@ -3,6 +3,7 @@
 #include <gdiplus.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ui {
@@ -63,20 +64,22 @@ UINT TimeFrameCount(Gdiplus::Bitmap* bitmap) {
   return 1;
 }
 
-// The frame-delay property holds one 32-bit value per frame in hundredths of a second.
-std::vector<int> FrameDelaysMs(Gdiplus::Bitmap* bitmap, UINT frame_count) {
+// The frame-delay property holds one 32-bit value per frame in hundredths of a second. A file
+// may store none, or fewer than it has frames (frames without a graphic control block).
+std::vector<int> StoredFrameDelaysCs(Gdiplus::Bitmap* bitmap) {
   std::vector<int> delays;
   UINT size = bitmap->GetPropertyItemSize(PropertyTagFrameDelay);
   if (size < sizeof(Gdiplus::PropertyItem)) return delays;
   std::vector<unsigned char> buffer(size);
   auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
   if (bitmap->GetPropertyItem(PropertyTagFrameDelay, size, item) != Gdiplus::Ok) return delays;
-  UINT available = item->length / 4;
+  // Never past the buffer, whatever the item's length claims.
+  UINT available = std::min<UINT>(item->length, size - sizeof(*item)) / 4;
   const unsigned char* values = static_cast<const unsigned char*>(item->value);
-  for (UINT i = 0; i < frame_count && i < available; ++i) {
+  for (UINT i = 0; i < available; ++i) {
     LONG value = 0;
     memcpy(&value, values + i * 4, 4);
-    delays.push_back(static_cast<int>(value) * 10);
+    delays.push_back(static_cast<int>(value));
   }
   return delays;
 }
@@ -98,11 +101,21 @@ std::unique_ptr<ImageInfo> Decode(Gdiplus::Bitmap* bitmap) {
     image->frames.push_back(frame);
     image->has_alpha = image->has_alpha || translucent;
   }
-  if (frame_count > 1) image->frame_delays_ms = FrameDelaysMs(bitmap, frame_count);
+  image->frame_delays_ms = FrameDelaysMs(StoredFrameDelaysCs(bitmap), frame_count);
   return image;
 }
 
 }  // namespace
+
+// A frame without a stored delay would otherwise have no place in the animation: the player
+// steps through one delay per frame.
+std::vector<int> FrameDelaysMs(const std::vector<int>& stored_cs, size_t frame_count) {
+  std::vector<int> delays(frame_count, ImageInfo::kDefaultFrameDelayMs);
+  for (size_t i = 0; i < frame_count && i < stored_cs.size(); ++i) {
+    delays[i] = stored_cs[i] * 10;
+  }
+  return delays;
+}
 
 std::unique_ptr<ImageInfo> DecodeImageFromStream(IStream* stream) {
   std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));

@@ -240,7 +240,7 @@ TEST_F(FrameTimerLoopTest, PlayCountLimitsThePassesAndEndsOnTheLastFrame) {
   std::vector<size_t> frames;
   double last_frame_ms = 0;
   double start = NowMs();
-  ASSERT_TRUE(timer.Start({60, 20, 50}, 2, [&](size_t frame) {
+  ASSERT_TRUE(timer.Start(3, {60, 20, 50}, 2, [&](size_t frame) {
     frames.push_back(frame);
     last_frame_ms = NowMs() - start;
   }));
@@ -255,9 +255,29 @@ TEST_F(FrameTimerLoopTest, PlayCountLimitsThePassesAndEndsOnTheLastFrame) {
   EXPECT_GE(last_frame_ms, 365.0);
 }
 
+TEST_F(FrameTimerLoopTest, EveryFramePlaysWhenDelaysAreMissing) {
+  struct {
+    const char* name;
+    std::vector<int> delays_ms;
+  } cases[] = {{"no delays", {}}, {"fewer delays than frames", {60}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::FrameTimer timer;
+    std::vector<size_t> frames;
+    ASSERT_TRUE(timer.Start(3, c.delays_ms, 1, [&](size_t frame) {
+      frames.push_back(frame);
+      if (frame == 2) PostDelayed([this] { Quit(); }, 150);  // catch a frame too many
+    }));
+    RunLoop();
+    EXPECT_EQ(frames, (std::vector<size_t>{1, 2}));
+    EXPECT_FALSE(timer.IsPlaying());
+    EXPECT_EQ(timer.GetCompletedPlays(), 1);
+  }
+}
+
 TEST(FrameTimerTest, NothingToAnimateForASingleFrame) {
   ui::FrameTimer timer;
-  EXPECT_FALSE(timer.Start({100}, -1, [](size_t) {}));
+  EXPECT_FALSE(timer.Start(1, {100}, -1, [](size_t) {}));
   EXPECT_FALSE(timer.IsPlaying());
 }
 
