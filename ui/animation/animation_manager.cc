@@ -22,8 +22,7 @@ AnimationPlayer* AnimationManager::AddPlayer(AnimationType type) {
 }
 
 AnimationPlayer* AnimationManager::Switch(AnimationType type, bool on, int start, int end,
-                                          int total_ms, double speed_up_factor,
-                                          AnimationPlayer::PlayCallback callback) {
+                                          int total_ms, double speed_up_factor) {
   if (!on) {
     RemovePlayer(type);
     return nullptr;
@@ -33,41 +32,95 @@ AnimationPlayer* AnimationManager::Switch(AnimationType type, bool on, int start
   player->SetEndValue(end);
   player->SetTotalMillSeconds(total_ms);
   player->SetSpeedUpfactor(speed_up_factor);
-  player->SetCallback(std::move(callback));
+  player->SetCallback([this, type](int value) { Drive(type, value); });
   return player;
 }
 
+int AnimationManager::ReadValue(AnimationType type) const {
+  switch (type) {
+    case kAnimationAlpha:
+      return target_->GetAlpha();
+    case kAnimationHot:
+      return target_->GetHotAlpha();
+    case kAnimationWidth:
+      return target_->GetFixedWidth();
+    case kAnimationHeight:
+      return target_->GetFixedHeight();
+    case kAnimationInoutXFromLeft:
+    case kAnimationInoutXFromRight:
+      return target_->GetRenderOffsetX();
+    case kAnimationInoutYFromTop:
+    case kAnimationInoutYFromBottom:
+      return target_->GetRenderOffsetY();
+    default:
+      return 0;
+  }
+}
+
+void AnimationManager::Drive(AnimationType type, int value) {
+  switch (type) {
+    case kAnimationAlpha:
+      target_->SetAlpha(value);
+      break;
+    case kAnimationHot:
+      target_->SetHotAlpha(value);
+      break;
+    case kAnimationWidth:
+      target_->SetFixedWidth(value);
+      break;
+    case kAnimationHeight:
+      target_->SetFixedHeight(value);
+      break;
+    case kAnimationInoutXFromLeft:
+    case kAnimationInoutXFromRight:
+      target_->SetRenderOffsetX(value);
+      break;
+    case kAnimationInoutYFromTop:
+    case kAnimationInoutYFromBottom:
+      target_->SetRenderOffsetY(value);
+      break;
+    default:
+      break;
+  }
+}
+
+// The player's own position is where its last run stopped; the target may have moved since
+// (hidden and shown, a kind switched on again, a size or offset set directly). A value outside
+// the run's range (a size sentinel such as auto) starts the run at its origin.
+void AnimationManager::StartFromTarget(AnimationType type, AnimationPlayer* player,
+                                       bool reverse) {
+  player->SetCurrentValue(ReadValue(type));
+  player->SetReverse(reverse);
+  player->Start();
+}
+
 AnimationPlayer* AnimationManager::SetFadeHot(bool on) {
-  return Switch(kAnimationHot, on, 0, 255, kFadeMillSeconds, 0,
-                [this](int value) { target_->SetHotAlpha(value); });
+  return Switch(kAnimationHot, on, 0, 255, kFadeMillSeconds, 0);
 }
 
 AnimationPlayer* AnimationManager::SetFadeAlpha(bool on) {
-  AnimationPlayer* player = Switch(kAnimationAlpha, on, 0, 255, kFadeMillSeconds, 0,
-                                   [this](int value) { target_->SetAlpha(value); });
+  AnimationPlayer* player = Switch(kAnimationAlpha, on, 0, 255, kFadeMillSeconds, 0);
   if (target_) target_->SetAlpha(on ? 0 : 255);
   return player;
 }
 
 // Sizes and slides take their distance from the target when they play.
 AnimationPlayer* AnimationManager::SetFadeWidth(bool on) {
-  return Switch(kAnimationWidth, on, 0, 0, -1, kSizeSpeedUpFactor,
-                [this](int value) { target_->SetFixedWidth(value); });
+  return Switch(kAnimationWidth, on, 0, 0, -1, kSizeSpeedUpFactor);
 }
 
 AnimationPlayer* AnimationManager::SetFadeHeight(bool on) {
-  return Switch(kAnimationHeight, on, 0, 0, -1, kSizeSpeedUpFactor,
-                [this](int value) { target_->SetFixedHeight(value); });
+  return Switch(kAnimationHeight, on, 0, 0, -1, kSizeSpeedUpFactor);
 }
 
 AnimationPlayer* AnimationManager::SetFadeInOutX(bool on, bool from_right) {
   return Switch(from_right ? kAnimationInoutXFromRight : kAnimationInoutXFromLeft, on, 0, 0, -1,
-                kSlideSpeedUpFactor, [this](int value) { target_->SetRenderOffsetX(value); });
+                kSlideSpeedUpFactor);
 }
 
 AnimationPlayer* AnimationManager::SetFadeInOutY(bool on, bool from_bottom) {
   return Switch(from_bottom ? kAnimationInoutYFromBottom : kAnimationInoutYFromTop, on, 0, 0, -1,
-                kSlideSpeedUpFactor, [this](int value) { target_->SetRenderOffsetY(value); });
+                kSlideSpeedUpFactor);
 }
 
 int AnimationManager::SlideDistance(bool horizontal) {
@@ -105,21 +158,27 @@ void AnimationManager::UpdateSizeDependentValues(AnimationType type, AnimationPl
 
 void AnimationManager::Appear() {
   disappear_flag_.reset();
+  // Values a hidden target kept (a finished fade-in, then a plain hide) say nothing about how
+  // it should appear: it comes in from each kind's origin, set before it shows.
+  bool hidden = !target_->IsVisible();
   for (auto& [type, player] : players_) {
     if (type == kAnimationHot) continue;
     UpdateSizeDependentValues(type, player.get());
     player->SetCompleteCallback(nullptr);
-    player->SetReverse(false);
-    player->Start();
+    if (hidden) Drive(type, player->GetStartValue());
+  }
+  if (hidden) target_->SetVisible(true);
+  for (auto& [type, player] : players_) {
+    if (type != kAnimationHot) StartFromTarget(type, player.get(), false);
   }
 }
 
 void AnimationManager::Disappear() {
-  std::vector<AnimationPlayer*> runs;
+  std::vector<std::pair<AnimationType, AnimationPlayer*>> runs;
   for (auto& [type, player] : players_) {
     if (type == kAnimationHot) continue;
     UpdateSizeDependentValues(type, player.get());
-    runs.push_back(player.get());
+    runs.emplace_back(type, player.get());
   }
   if (runs.empty()) {
     target_->SetVisible(false);
@@ -132,27 +191,18 @@ void AnimationManager::Disappear() {
   auto on_complete = disappear_flag_->BindWeak([this, pending] {
     if (--*pending == 0) target_->SetVisible(false);
   });
-  for (AnimationPlayer* player : runs) {
-    player->SetCompleteCallback(on_complete);
-    player->SetReverse(true);
-  }
-  for (AnimationPlayer* player : runs) player->Start();
+  for (auto& [type, player] : runs) player->SetCompleteCallback(on_complete);
+  for (auto& [type, player] : runs) StartFromTarget(type, player, true);
 }
 
 void AnimationManager::MouseEnter() {
   AnimationPlayer* player = GetAnimationPlayer(kAnimationHot);
-  if (!player) return;
-  player->SetCurrentValue(target_->GetHotAlpha());
-  player->SetReverse(false);
-  player->Start();
+  if (player) StartFromTarget(kAnimationHot, player, false);
 }
 
 void AnimationManager::MouseLeave() {
   AnimationPlayer* player = GetAnimationPlayer(kAnimationHot);
-  if (!player) return;
-  player->SetCurrentValue(target_->GetHotAlpha());
-  player->SetReverse(true);
-  player->Start();
+  if (player) StartFromTarget(kAnimationHot, player, true);
 }
 
 }  // namespace ui

@@ -12,6 +12,18 @@ AnimationPlayerBase::AnimationPlayerBase() = default;
 
 AnimationPlayerBase::~AnimationPlayerBase() = default;
 
+// A position reached on the way between other values belongs to that range: resuming it in a
+// new one would jump (a smooth scroll started after the user dragged the bar elsewhere).
+void AnimationPlayerBase::SetStartValue(int value) {
+  if (value != start_value_) has_position_ = false;
+  start_value_ = value;
+}
+
+void AnimationPlayerBase::SetEndValue(int value) {
+  if (value != end_value_) has_position_ = false;
+  end_value_ = value;
+}
+
 void AnimationPlayerBase::SetCurrentValue(int value) {
   current_value_ = value;
   has_position_ = true;

@@ -11,7 +11,9 @@ namespace ui {
 
 // Moves an integer value from a start to an end over time, reporting each new value. A run
 // goes from start to end, or from end to start when reversed; a run started while the player
-// holds a position between the two continues from there. Ticks come from TimerManager.
+// holds a position between the two continues from there. The position is the last value
+// reported or one set with SetCurrentValue; a different start or end forgets it. Ticks come
+// from TimerManager.
 class AnimationPlayerBase : public nbase::SupportWeakCallback {
  public:
   using PlayCallback = std::function<void(int value)>;
@@ -22,9 +24,10 @@ class AnimationPlayerBase : public nbase::SupportWeakCallback {
   AnimationPlayerBase();
   ~AnimationPlayerBase() override;
 
-  void SetStartValue(int value) { start_value_ = value; }
+  // A value different from the current one forgets the position.
+  void SetStartValue(int value);
   int GetStartValue() const { return start_value_; }
-  void SetEndValue(int value) { end_value_ = value; }
+  void SetEndValue(int value);
   int GetEndValue() const { return end_value_; }
   // The position the next run starts from (when it lies between start and end).
   void SetCurrentValue(int value);

@@ -1,6 +1,7 @@
 #include "ui/animation/frame_timer.h"
 
 #include "ui/animation/timer_manager.h"
+#include "ui/core/global_manager.h"
 
 namespace ui {
 
@@ -10,12 +11,15 @@ int FrameTimer::NormalizeFrameDelay(int stored_delay_ms) {
   return stored_delay_ms;
 }
 
-bool FrameTimer::Start(const std::vector<int>& frame_delays_ms, int play_count,
-                       const FrameCallback& on_frame) {
+// The frames, not the delays, set the length of a pass: a file may store fewer delays than it
+// has frames, and every frame must still be shown.
+bool FrameTimer::Start(size_t frame_count, const std::vector<int>& frame_delays_ms,
+                       int play_count, const FrameCallback& on_frame) {
   Stop();
-  if (frame_delays_ms.size() < 2 || play_count == 0) return false;
+  if (frame_count < 2 || play_count == 0) return false;
   if (play_count > 0 && completed_plays_ >= play_count) return false;
   delays_ = frame_delays_ms;
+  delays_.resize(frame_count, ImageInfo::kDefaultFrameDelayMs);
   play_count_ = play_count;
   on_frame_ = on_frame;
   if (frame_ >= delays_.size()) frame_ = 0;

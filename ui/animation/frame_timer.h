@@ -23,10 +23,12 @@ class FrameTimer {
   FrameTimer(const FrameTimer&) = delete;
   FrameTimer& operator=(const FrameTimer&) = delete;
 
-  // Plays from the current frame; on_frame runs with each new frame index. play_count limits
-  // the number of passes through all frames (-1 = forever); the last pass stops on the last
-  // frame. False when there is nothing to animate (fewer than two frames).
-  bool Start(const std::vector<int>& frame_delays_ms, int play_count,
+  // Plays frame_count frames from the current one; on_frame runs with each new frame index.
+  // Frame i is shown for frame_delays_ms[i], or ImageInfo::kDefaultFrameDelayMs when the list
+  // is shorter. play_count limits the number of passes through all frames (-1 = forever); the
+  // last pass stops on the last frame. False when there is nothing to animate (fewer than two
+  // frames).
+  bool Start(size_t frame_count, const std::vector<int>& frame_delays_ms, int play_count,
              const FrameCallback& on_frame);
   void Stop();
   // Stops and goes back to the first frame with no plays counted.
@@ -40,7 +42,7 @@ class FrameTimer {
   void ScheduleNext();
   void Advance();
 
-  std::vector<int> delays_;
+  std::vector<int> delays_;  // one per frame
   int play_count_ = -1;
   FrameCallback on_frame_;
   size_t frame_ = 0;

@@ -37,11 +37,14 @@ class ImageInfo {
   ImageInfo& operator=(const ImageInfo&) = delete;
   ~ImageInfo();  // deletes the frame bitmaps
 
+  // The delay of a frame whose file stores none.
+  static constexpr int kDefaultFrameDelayMs = 100;
+
   int width = 0;
   int height = 0;
-  bool has_alpha = false;
+  bool has_alpha = false;              // some pixel of some frame is not fully opaque
   std::vector<HBITMAP> frames;         // owned
-  std::vector<int> frame_delays_ms;    // one per frame of an animated image (stored delay * 10)
+  std::vector<int> frame_delays_ms;    // one per frame (stored delay * 10, or the default)
   std::wstring path;                   // the cache key it was loaded under
 
   bool IsAnimated() const { return frames.size() > 1; }

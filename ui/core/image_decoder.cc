@@ -3,12 +3,24 @@
 #include <gdiplus.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ui {
 namespace {
 
-HBITMAP CreateFrameBitmap(Gdiplus::Bitmap* bitmap, int width, int height) {
+// Whether any pixel lets the background through. The pixel format cannot tell: GDI+ decodes
+// GIFs and palette images with a transparent index to formats without an alpha channel, yet
+// their transparent pixels come out with alpha 0.
+bool HasTranslucentPixel(const DWORD* pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if ((pixels[i] >> 24) != 0xFF) return true;
+  }
+  return false;
+}
+
+// The frame as a DIB section, or null; translucent_out tells whether a pixel is not opaque.
+HBITMAP CreateFrameBitmap(Gdiplus::Bitmap* bitmap, int width, int height, bool* translucent_out) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -33,6 +45,8 @@ HBITMAP CreateFrameBitmap(Gdiplus::Bitmap* bitmap, int width, int height) {
     return nullptr;
   }
   bitmap->UnlockBits(&data);
+  *translucent_out = HasTranslucentPixel(static_cast<const DWORD*>(pixels),
+                                         static_cast<size_t>(width) * height);
   return frame;
 }
 
@@ -50,20 +64,22 @@ UINT TimeFrameCount(Gdiplus::Bitmap* bitmap) {
   return 1;
 }
 
-// The frame-delay property holds one 32-bit value per frame in hundredths of a second.
-std::vector<int> FrameDelaysMs(Gdiplus::Bitmap* bitmap, UINT frame_count) {
+// The frame-delay property holds one 32-bit value per frame in hundredths of a second. A file
+// may store none, or fewer than it has frames (frames without a graphic control block).
+std::vector<int> StoredFrameDelaysCs(Gdiplus::Bitmap* bitmap) {
   std::vector<int> delays;
   UINT size = bitmap->GetPropertyItemSize(PropertyTagFrameDelay);
   if (size < sizeof(Gdiplus::PropertyItem)) return delays;
   std::vector<unsigned char> buffer(size);
   auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
   if (bitmap->GetPropertyItem(PropertyTagFrameDelay, size, item) != Gdiplus::Ok) return delays;
-  UINT available = item->length / 4;
+  // Never past the buffer, whatever the item's length claims.
+  UINT available = std::min<UINT>(item->length, size - sizeof(*item)) / 4;
   const unsigned char* values = static_cast<const unsigned char*>(item->value);
-  for (UINT i = 0; i < frame_count && i < available; ++i) {
+  for (UINT i = 0; i < available; ++i) {
     LONG value = 0;
     memcpy(&value, values + i * 4, 4);
-    delays.push_back(static_cast<int>(value) * 10);
+    delays.push_back(static_cast<int>(value));
   }
   return delays;
 }
@@ -76,19 +92,30 @@ std::unique_ptr<ImageInfo> Decode(Gdiplus::Bitmap* bitmap) {
   auto image = std::make_unique<ImageInfo>();
   image->width = width;
   image->height = height;
-  image->has_alpha = Gdiplus::IsAlphaPixelFormat(bitmap->GetPixelFormat()) != FALSE;
   UINT frame_count = TimeFrameCount(bitmap);
   for (UINT i = 0; i < frame_count; ++i) {
     if (frame_count > 1) bitmap->SelectActiveFrame(&Gdiplus::FrameDimensionTime, i);
-    HBITMAP frame = CreateFrameBitmap(bitmap, width, height);
+    bool translucent = false;
+    HBITMAP frame = CreateFrameBitmap(bitmap, width, height, &translucent);
     if (frame == nullptr) return nullptr;
     image->frames.push_back(frame);
+    image->has_alpha = image->has_alpha || translucent;
   }
-  if (frame_count > 1) image->frame_delays_ms = FrameDelaysMs(bitmap, frame_count);
+  image->frame_delays_ms = FrameDelaysMs(StoredFrameDelaysCs(bitmap), frame_count);
   return image;
 }
 
 }  // namespace
+
+// A frame without a stored delay would otherwise have no place in the animation: the player
+// steps through one delay per frame.
+std::vector<int> FrameDelaysMs(const std::vector<int>& stored_cs, size_t frame_count) {
+  std::vector<int> delays(frame_count, ImageInfo::kDefaultFrameDelayMs);
+  for (size_t i = 0; i < frame_count && i < stored_cs.size(); ++i) {
+    delays[i] = stored_cs[i] * 10;
+  }
+  return delays;
+}
 
 std::unique_ptr<ImageInfo> DecodeImageFromStream(IStream* stream) {
   std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));

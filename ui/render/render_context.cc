@@ -161,8 +161,8 @@ void RenderContext_GdiPlus::DrawImagePiece(HDC src_dc, bool blend, const RECT& d
   if (Width(dest) <= 0 || Height(dest) <= 0 || Width(source) <= 0 || Height(source) <= 0) return;
   bool resized = Width(dest) != Width(source) || Height(dest) != Height(source);
   if (blend || !resized) {
-    // Only an image with an alpha channel blends per pixel; for the others the alpha byte
-    // carries no meaning and the fade alone applies.
+    // Only an image with pixels that are not opaque blends per pixel; for the others the
+    // alpha byte may carry no meaning (plain GDI drawing leaves it 0) and the fade alone applies.
     BYTE format = has_alpha ? AC_SRC_ALPHA : 0;
     BLENDFUNCTION function = {AC_SRC_OVER, 0, fade, format};
     ::GdiAlphaBlend(dc_, dest.left, dest.top, Width(dest), Height(dest), src_dc, source.left,

@@ -57,6 +57,7 @@ class IRenderContext {
   virtual bool AlphaBlend(int x, int y, int cx, int cy, HDC src_dc, int x_src, int y_src,
                           int cx_src, int cy_src, BYTE alpha = 255) = 0;
   // Nine-grid drawing of source out of bitmap into dest; corners are the insets not stretched.
+  // has_alpha: the bitmap holds premultiplied pixels, some not opaque, to be blended per pixel.
   virtual void DrawImage(const RECT& paint_rect, HBITMAP bitmap, bool has_alpha, const RECT& dest,
                          const RECT& source, const RECT& corners, BYTE fade = 255,
                          bool xtiled = false, bool ytiled = false) = 0;

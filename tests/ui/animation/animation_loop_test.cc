@@ -3,6 +3,8 @@
 
 #include <mmsystem.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,39 +21,54 @@ struct Report {
   int value;
 };
 
-// Stands in for a control: records what the animations drive, with the time of each change.
+// Stands in for a control: holds what the animations drive and records each change with its
+// time.
 class FakeControl : public ui::AnimationTarget {
  public:
   explicit FakeControl(SIZE estimate = {0, 0}) : estimate_(estimate) { manager.Init(this); }
 
-  void SetAlpha(int alpha) override { alpha_reports.push_back({Now(), alpha}); }
+  int GetAlpha() const override { return alpha; }
+  void SetAlpha(int value) override { Record(&alpha, &alpha_reports, value); }
   int GetHotAlpha() const override { return hot_alpha; }
-  void SetHotAlpha(int alpha) override {
-    hot_alpha = alpha;
-    hot_reports.push_back({Now(), alpha});
-    if (on_hot) on_hot(alpha);
+  void SetHotAlpha(int value) override {
+    Record(&hot_alpha, &hot_reports, value);
+    if (on_hot) on_hot(value);
   }
-  void SetFixedWidth(int width) override { width_reports.push_back({Now(), width}); }
-  void SetFixedHeight(int height) override { height_reports.push_back({Now(), height}); }
+  int GetFixedWidth() const override { return width; }
+  void SetFixedWidth(int value) override { Record(&width, &width_reports, value); }
+  int GetFixedHeight() const override { return height; }
+  void SetFixedHeight(int value) override { Record(&height, &height_reports, value); }
+  int GetRenderOffsetX() const override { return offset_x; }
+  void SetRenderOffsetX(int value) override { Record(&offset_x, &offset_x_reports, value); }
+  int GetRenderOffsetY() const override { return offset_y; }
+  void SetRenderOffsetY(int value) override { Record(&offset_y, &offset_y_reports, value); }
   SIZE EstimateSize() override { return estimate_; }
-  void SetRenderOffsetX(int offset) override { offset_x_reports.push_back({Now(), offset}); }
-  void SetRenderOffsetY(int offset) override { offset_y_reports.push_back({Now(), offset}); }
-  void SetVisible(bool visible) override {
-    visible_calls.push_back(visible);
-    if (on_visible) on_visible(visible);
+  bool IsVisible() const override { return visible; }
+  void SetVisible(bool value) override {
+    visible = value;
+    visible_calls.push_back(value);
+    if (on_visible) on_visible(value);
   }
 
   static double Now() { return ui_test::NowMs(); }
 
-  int hot_alpha = 0;
+  int alpha = 255, hot_alpha = 0, width = -1, height = -1, offset_x = 0, offset_y = 0;
+  bool visible = true;
   std::vector<Report> hot_reports, alpha_reports, width_reports, height_reports;
   std::vector<Report> offset_x_reports, offset_y_reports;
   std::vector<bool> visible_calls;
   std::function<void(int)> on_hot;
   std::function<void(bool)> on_visible;
+  std::function<void()> on_report;  // after any driven value changed
   ui::AnimationManager manager;  // last: destroyed first, with its players
 
  private:
+  void Record(int* field, std::vector<Report>* reports, int value) {
+    *field = value;
+    reports->push_back({Now(), value});
+    if (on_report) on_report();
+  }
+
   SIZE estimate_;
 };
 
@@ -164,6 +181,111 @@ TEST_F(AnimationLoopTest, DisappearPlaysBackwardThenHides) {
   EXPECT_TRUE(reached_zero) << "slid in before sliding out";
 }
 
+// After a finished appear, something makes the control leave its appeared state without the
+// player seeing it; appearing again must play the whole way from the kind's origin, not jump
+// to the end from where the player last stopped.
+TEST_F(AnimationLoopTest, AppearingAgainPlaysFromTheOriginAfterLeavingTheAppearedState) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeControl*)> switch_on;
+    std::function<void(FakeControl*)> leave;
+    std::vector<Report> FakeControl::*reports;
+    int origin;
+    int end;
+  } cases[] = {
+      {"alpha after a plain hide", [](FakeControl* c) { c->manager.SetFadeAlpha(true); },
+       [](FakeControl* c) { c->SetVisible(false); }, &FakeControl::alpha_reports, 0, 255},
+      {"alpha switched on again", [](FakeControl* c) { c->manager.SetFadeAlpha(true); },
+       [](FakeControl* c) { c->manager.SetFadeAlpha(true); }, &FakeControl::alpha_reports, 0,
+       255},
+      {"slide after a plain hide", [](FakeControl* c) { c->manager.SetFadeInOutX(true, false); },
+       [](FakeControl* c) { c->SetVisible(false); }, &FakeControl::offset_x_reports, 80, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeControl control({80, 30});
+    control.visible = false;
+    c.switch_on(&control);
+    const std::vector<Report>& reports = control.*c.reports;
+    int runs_ended = 0;
+    size_t second_run_start = 0;
+    control.on_report = [&] {
+      if (reports.empty() || reports.back().value != c.end) return;
+      if (++runs_ended == 1) {
+        PostDelayed([&] {
+          second_run_start = reports.size();
+          c.leave(&control);
+          control.manager.Appear();
+        }, 1);
+      } else {
+        PostDelayed([this] { Quit(); }, 50);
+      }
+    };
+    control.manager.Appear();
+    RunLoop();
+
+    EXPECT_EQ(runs_ended, 2);
+    EXPECT_TRUE(control.visible);
+    ASSERT_GT(reports.size(), second_run_start);
+    std::vector<int> second_run;
+    for (size_t i = second_run_start; i < reports.size(); ++i) {
+      second_run.push_back(reports[i].value);
+    }
+    EXPECT_EQ(second_run.front(), c.origin);
+    EXPECT_EQ(second_run.back(), c.end);
+    // A fade, not a jump: values on the way, each closer to the end than the one before.
+    EXPECT_GE(second_run.size(), 3u);
+    for (size_t i = 1; i < second_run.size(); ++i) {
+      EXPECT_LT(std::abs(c.end - second_run[i]), std::abs(c.end - second_run[i - 1]))
+          << "value " << i << " of the second run";
+    }
+  }
+}
+
+// A player stopped half-way keeps its position for a run over the same range; a run over a
+// new range starts at its own start instead (a smooth scroll after the user dragged the bar).
+TEST_F(AnimationLoopTest, NewStartOrEndForgetsWhereAnInterruptedRunStopped) {
+  struct {
+    const char* name;
+    int start;
+    int end;
+    bool resumes;
+  } cases[] = {
+      {"new start", 10, 1000, false},
+      {"new end", 0, 2000, false},
+      {"same range", 0, 1000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::AnimationPlayer player;
+    player.SetStartValue(0);
+    player.SetEndValue(1000);
+    player.SetTotalMillSeconds(2000);
+    player.SetSpeedUpRatio(0.3);
+    player.SetSpeedDownRatio(0.7);
+    bool interrupting = false;
+    player.SetCallback([&](int value) {
+      if (value < 100 || interrupting) return;
+      interrupting = true;
+      PostDelayed([&] {
+        player.Stop();
+        Quit();
+      }, 1);
+    });
+    player.Start();
+    RunLoop();
+    int kept = player.GetCurrentValue();
+    ASSERT_GE(kept, 100);
+    ASSERT_LT(kept, 1000);
+
+    player.SetStartValue(c.start);
+    player.SetEndValue(c.end);
+    player.Start();
+    EXPECT_EQ(player.GetValueAt(0), c.resumes ? kept : c.start);
+    player.Stop();
+  }
+}
+
 TEST_F(AnimationLoopTest, WithNoTimersRegisteredTheSystemTimerIsGone) {
   ui::TimerManager* timers = ui::TimerManager::GetInstance();
   EXPECT_EQ(timers->GetSystemTimerId(), 0u);
@@ -240,7 +362,7 @@ TEST_F(FrameTimerLoopTest, PlayCountLimitsThePassesAndEndsOnTheLastFrame) {
   std::vector<size_t> frames;
   double last_frame_ms = 0;
   double start = NowMs();
-  ASSERT_TRUE(timer.Start({60, 20, 50}, 2, [&](size_t frame) {
+  ASSERT_TRUE(timer.Start(3, {60, 20, 50}, 2, [&](size_t frame) {
     frames.push_back(frame);
     last_frame_ms = NowMs() - start;
   }));
@@ -255,9 +377,29 @@ TEST_F(FrameTimerLoopTest, PlayCountLimitsThePassesAndEndsOnTheLastFrame) {
   EXPECT_GE(last_frame_ms, 365.0);
 }
 
+TEST_F(FrameTimerLoopTest, EveryFramePlaysWhenDelaysAreMissing) {
+  struct {
+    const char* name;
+    std::vector<int> delays_ms;
+  } cases[] = {{"no delays", {}}, {"fewer delays than frames", {60}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::FrameTimer timer;
+    std::vector<size_t> frames;
+    ASSERT_TRUE(timer.Start(3, c.delays_ms, 1, [&](size_t frame) {
+      frames.push_back(frame);
+      if (frame == 2) PostDelayed([this] { Quit(); }, 150);  // catch a frame too many
+    }));
+    RunLoop();
+    EXPECT_EQ(frames, (std::vector<size_t>{1, 2}));
+    EXPECT_FALSE(timer.IsPlaying());
+    EXPECT_EQ(timer.GetCompletedPlays(), 1);
+  }
+}
+
 TEST(FrameTimerTest, NothingToAnimateForASingleFrame) {
   ui::FrameTimer timer;
-  EXPECT_FALSE(timer.Start({100}, -1, [](size_t) {}));
+  EXPECT_FALSE(timer.Start(1, {100}, -1, [](size_t) {}));
   EXPECT_FALSE(timer.IsPlaying());
 }
 

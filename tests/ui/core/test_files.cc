@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include "base/string_util.h"
@@ -45,7 +47,76 @@ void Put32(std::string* bytes, size_t at, size_t value) {
   for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// LZW codes packed low bit first, as GIF image data stores them.
+class BitWriter {
+ public:
+  void Put(int code, int width) {
+    for (int i = 0; i < width; ++i) {
+      if (used_ % 8 == 0) bytes_.push_back('\0');
+      if ((code >> i) & 1) bytes_.back() = static_cast<char>(bytes_.back() | (1 << (used_ % 8)));
+      ++used_;
+    }
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  size_t used_ = 0;
+};
+
+// Image data without compression: a clear code before every two pixels keeps the code table
+// from growing past its first width, so every code is a plain palette index.
+std::string EncodeGifPixels(const std::vector<unsigned char>& indices, int min_code_size) {
+  const int clear = 1 << min_code_size;
+  const int width = min_code_size + 1;
+  BitWriter bits;
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (i % 2 == 0) bits.Put(clear, width);
+    bits.Put(indices[i], width);
+  }
+  bits.Put(clear + 1, width);  // end of information
+  std::string out(1, static_cast<char>(min_code_size));
+  const std::string& data = bits.bytes();
+  for (size_t at = 0; at < data.size(); at += 255) {
+    std::string block = data.substr(at, 255);
+    out += static_cast<char>(block.size()) + block;
+  }
+  return out + '\0';
+}
+
+std::string Little16(int value) {
+  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
 }  // namespace
+
+std::string MakeGif(int width, int height, const std::vector<DWORD>& palette,
+                    const std::vector<GifFrame>& frames) {
+  int bits = 1;
+  while ((1u << bits) < palette.size()) ++bits;
+  std::string out = "GIF89a" + Little16(width) + Little16(height);
+  out += static_cast<char>(0xF0 | (bits - 1));  // global palette of 2^bits colours
+  out += std::string(2, '\0');                   // background index, aspect ratio
+  for (size_t i = 0; i < (1u << bits); ++i) {
+    DWORD rgb = i < palette.size() ? palette[i] : 0;
+    out += static_cast<char>((rgb >> 16) & 0xFF);
+    out += static_cast<char>((rgb >> 8) & 0xFF);
+    out += static_cast<char>(rgb & 0xFF);
+  }
+  if (frames.size() > 1) out += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
+  for (const GifFrame& frame : frames) {
+    if (frame.delay_cs >= 0 || frame.transparent_index >= 0) {
+      out += "\x21\xF9\x04";
+      out += static_cast<char>(frame.transparent_index >= 0 ? 1 : 0);
+      out += Little16(std::max(frame.delay_cs, 0));
+      out += static_cast<char>(std::max(frame.transparent_index, 0));
+      out += '\0';
+    }
+    out += '\x2C' + Little16(0) + Little16(0) + Little16(width) + Little16(height) + '\0';
+    out += EncodeGifPixels(frame.indices, std::max(bits, 2));
+  }
+  return out + '\x3B';
+}
 
 std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>& files) {
   std::string out, directory;

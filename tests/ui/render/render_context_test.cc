@@ -1,12 +1,17 @@
 // Drawing on the off-screen surface through Wine's GDI and GDI+, checked pixel by pixel.
 #include "ui/render/render_context.h"
 
+#include <shlwapi.h>
+
+#include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/ui/core/test_files.h"
 #include "tests/ui/render/render_test_support.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/global_manager.h"
+#include "ui/core/image_decoder.h"
 #include "ui/render/render_factory.h"
 
 namespace {
@@ -169,6 +174,59 @@ TEST(RenderContextTest, ImagePiecesBlendOrReplaceAsTheImageAsks) {
     // The alpha byte tells the paths apart: a plain stretch (GDI) leaves it 0, a blend keeps
     // the image's.
     EXPECT_TRUE(Near(surface.At(5, 5), c.expected, 2)) << std::hex << surface.At(5, 5);
+  }
+}
+
+// A GIF whose left half is index 0 (green, or transparent) and right half blue, decoded by
+// GDI+ the way skin images are: GDI+ reports a palette format without alpha for it.
+std::unique_ptr<ui::ImageInfo> DecodeHalfBlueGif(int transparent_index) {
+  std::vector<unsigned char> indices = {0, 0, 1, 1, 0, 0, 1, 1};
+  std::string gif =
+      ui::test::MakeGif(4, 2, {0x00FF00, 0x0000FF}, {{indices, -1, transparent_index}});
+  IStream* stream = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(gif.data()),
+                                        static_cast<UINT>(gif.size()));
+  if (!stream) return nullptr;
+  std::unique_ptr<ui::ImageInfo> image = ui::DecodeImageFromStream(stream);
+  stream->Release();
+  return image;
+}
+
+TEST(RenderContextTest, TransparentIndexLetsTheBackgroundThrough) {
+  std::unique_ptr<ui::ImageInfo> opaque = DecodeHalfBlueGif(-1);
+  ASSERT_TRUE(opaque);
+  EXPECT_FALSE(opaque->has_alpha) << "all pixels opaque";
+  std::unique_ptr<ui::ImageInfo> image = DecodeHalfBlueGif(0);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->frames.size(), 1u);
+  EXPECT_TRUE(image->has_alpha);
+  struct {
+    const char* name;
+    DWORD background;
+    bool transparent_context;
+    BYTE fade;
+    int scale;
+    DWORD expected_opaque;  // where the image is blue
+  } cases[] = {
+      {"unscaled", kRed, false, 255, 1, kBlue},
+      {"faded", kRed, false, 128, 1, 0xFF7F0080},
+      {"stretched", kRed, false, 255, 3, kBlue},
+      {"on a transparent surface", 0x00000000, true, 255, 1, kBlue},
+      {"faded on a transparent surface", 0x00000000, true, 128, 1, 0x80000080},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface surface(20, 10, c.background);
+    surface.context()->SetRenderTransparent(c.transparent_context);
+    const RECT dest = {0, 0, 4 * c.scale, 2 * c.scale};
+    surface.context()->DrawImage(dest, image->frames[0], image->has_alpha, dest, {0, 0, 4, 2},
+                                 {0, 0, 0, 0}, c.fade);
+    // The left column is the transparent index, the right one blue, in every row.
+    for (int y = 0; y < 2 * c.scale; ++y) {
+      EXPECT_EQ(surface.At(0, y), c.background) << "transparent at row " << y << ": "
+                                                << std::hex << surface.At(0, y);
+      DWORD blue = surface.At(4 * c.scale - 1, y);
+      EXPECT_TRUE(Near(blue, c.expected_opaque, 2)) << "row " << y << ": " << std::hex << blue;
+    }
   }
 }
 
