@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
 
 #include <curl/curl.h>
 
 #include "base/base64.h"
+#include "base/lock.h"
 #include "base/string_util.h"
 #include "base/thread_registry.h"
 #include "build_config.h"
@@ -26,18 +26,18 @@ const wchar_t kAppName[] = L"KestrovaInstaller";
 // lock makes the first step (read the settings once, store the text) happen only once even when
 // two threads report at the same time, and hands the text to the HTTP thread.
 std::atomic<int> g_proxy_state{kReportUnchecked};
-std::mutex g_report_lock;
+nbase::Lock g_report_lock;
 std::string g_report_proxy;  // guarded by g_report_lock
 std::string g_report_url;    // guarded by g_report_lock; empty: the built-in URL
 
 std::string ReportProxyText() {
-  std::lock_guard<std::mutex> hold(g_report_lock);
+  nbase::AutoLock hold(g_report_lock);
   return g_report_proxy;
 }
 
 // Looks at the system proxy once, on the first report.
 void CheckSystemProxyOnce() {
-  std::lock_guard<std::mutex> hold(g_report_lock);
+  nbase::AutoLock hold(g_report_lock);
   if (g_proxy_state.load() != kReportUnchecked) return;
   ReadSystemProxy(&g_report_proxy);
   g_proxy_state = g_report_proxy.empty() ? kReportDirect : kReportProxyFound;
@@ -132,7 +132,7 @@ std::string BuildReportBody(const std::wstring& json_text) {
 }
 
 std::string GetReportUrl() {
-  std::lock_guard<std::mutex> hold(g_report_lock);
+  nbase::AutoLock hold(g_report_lock);
   return g_report_url.empty() ? kDefaultReportUrl : g_report_url;
 }
 
@@ -141,12 +141,12 @@ ReportProxyState GetReportProxyState() {
 }
 
 void SetReportUrlForTesting(const std::string& url) {
-  std::lock_guard<std::mutex> hold(g_report_lock);
+  nbase::AutoLock hold(g_report_lock);
   g_report_url = url;
 }
 
 void ResetReportProxyStateForTesting() {
-  std::lock_guard<std::mutex> hold(g_report_lock);
+  nbase::AutoLock hold(g_report_lock);
   g_proxy_state = kReportUnchecked;
   g_report_proxy.clear();
   HttpClient::SetGlobalProxy("");

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
+#include "base/lock.h"
 #include "base/md5.h"
 #include "base/string_util.h"
 #include "report/registry_util.h"
@@ -24,7 +24,7 @@ constexpr size_t kMaxChannelBytes = 260;
 
 // The two process-wide caches. Filled once, normally on the UI thread during start-up; the lock
 // keeps a first call from two threads at once from tearing the strings.
-std::mutex g_cache_lock;
+nbase::Lock g_cache_lock;
 std::wstring g_version_cache;
 std::wstring g_unique_id_cache;
 
@@ -115,7 +115,7 @@ bool IsValidUtf8(const unsigned char* text, size_t length) {
 }  // namespace
 
 std::wstring GetFileVersionText(const std::wstring& path) {
-  std::lock_guard<std::mutex> hold(g_cache_lock);
+  nbase::AutoLock hold(g_cache_lock);
   if (g_version_cache.empty()) g_version_cache = ReadFileVersion(path);
   return g_version_cache;
 }
@@ -123,7 +123,7 @@ std::wstring GetFileVersionText(const std::wstring& path) {
 // Registry failures are not fatal: an unreadable value counts as missing and a failed write is
 // not retried; the identifier made here stays this process's identifier either way.
 std::wstring GetUniqueId() {
-  std::lock_guard<std::mutex> hold(g_cache_lock);
+  nbase::AutoLock hold(g_cache_lock);
   if (!g_unique_id_cache.empty()) return g_unique_id_cache;
   std::wstring id = RegReadString(kAppInfoKey, kUniqueIdValue);
   if (!id.empty()) {
@@ -217,7 +217,7 @@ void Md5Raw(const std::string& text, uint8_t digest_out[16]) {
 }
 
 void ResetSystemInfoCachesForTesting() {
-  std::lock_guard<std::mutex> hold(g_cache_lock);
+  nbase::AutoLock hold(g_cache_lock);
   g_version_cache.clear();
   g_unique_id_cache.clear();
 }
