@@ -1,11 +1,12 @@
 #include "tests/report/report_test_util.h"
 
+#include <shlwapi.h>
+
 const wchar_t kInternetSettingsKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 void DeleteUserKey(const std::wstring& key_path) {
-  RegDeleteTreeW(HKEY_CURRENT_USER, key_path.c_str());
-  RegDeleteKeyW(HKEY_CURRENT_USER, key_path.c_str());
+  SHDeleteKeyW(HKEY_CURRENT_USER, key_path.c_str());  // the key with everything below it
 }
 
 bool ReadUserValue(const std::wstring& key_path, const std::wstring& value_name, DWORD* type_out,
