@@ -158,7 +158,10 @@ TEST_F(AnimationLoopTest, DisappearPlaysBackwardThenHides) {
   control.manager.SetFadeAlpha(true);
   ASSERT_FALSE(control.alpha_reports.empty());
   EXPECT_EQ(control.alpha_reports.back().value, 0) << "switching the alpha fade on hides";
-  control.on_visible = [&](bool) { Quit(); };
+  control.visible = false;  // as a control is before its first fade-in
+  control.on_visible = [&](bool visible) {
+    if (!visible) Quit();
+  };
   int phase = 0;
   control.manager.Appear();
   // Appear first, then disappear once the slide is back at 0.
@@ -172,8 +175,9 @@ TEST_F(AnimationLoopTest, DisappearPlaysBackwardThenHides) {
   RunLoop();
 
   EXPECT_EQ(phase, 1);
-  EXPECT_EQ(control.visible_calls, std::vector<bool>{false});
+  EXPECT_EQ(control.visible_calls, (std::vector<bool>{true, false}));
   ASSERT_FALSE(control.offset_x_reports.empty());
+  EXPECT_EQ(control.offset_x_reports.front().value, 80) << "slid in from the side";
   EXPECT_EQ(control.offset_x_reports.back().value, 80) << "slid back out";
   EXPECT_EQ(control.alpha_reports.back().value, 0) << "faded out";
   bool reached_zero = false;
