@@ -3,7 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "ui/box/hlayout.h"
 #include "ui/box/layout.h"
+#include "ui/box/tile_layout.h"
+#include "ui/box/vlayout.h"
 #include "ui/control/control.h"
 
 namespace ui {
@@ -54,6 +57,10 @@ class Box : public Control {
   void AttachXmlBubbledEvent(EventType type, const EventHandler& handler);
 
  protected:
+  // Deletes a removed child when the box owns it: through the window's deferred clean-up when
+  // delayed destroy is on and there is a window, else at once.
+  void DestroyChild(Control* control);
+
   // Handlers of events whose sender is a descendant: code and markup.
   EventMap on_bubbled_event_;
   EventMap on_xml_bubbled_event_;
@@ -62,6 +69,22 @@ class Box : public Control {
   bool delay_destroy_ = true;
   bool mouse_child_enabled_ = true;
   std::vector<Control*> items_;  // owned when auto_destroy_
+};
+
+// Boxes with a fixed kind of layout, as skins name them.
+class HBox : public Box {
+ public:
+  HBox() : Box(new HLayout) {}
+};
+
+class VBox : public Box {
+ public:
+  VBox() : Box(new VLayout) {}
+};
+
+class TileBox : public Box {
+ public:
+  TileBox() : Box(new TileLayout) {}
 };
 
 }  // namespace ui

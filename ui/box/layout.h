@@ -10,6 +10,27 @@ namespace ui {
 class Box;
 class Control;
 
+// How the free length of a row (or column) is shared by its stretch children: each gets share,
+// and the first `remainder` of them one pixel more.
+struct StretchShare {
+  int share = 0;
+  int remainder = 0;
+};
+
+// Shares length - fixed_total among stretch_count children. Without stretch children nothing is
+// shared; an overfull row gives each stretch child 0.
+StretchShare ComputeStretchShare(int length, int fixed_total, int stretch_count);
+
+// Start of an item of size placed in [start, end) by align (0 start, 1 centre, 2 end). The
+// centre rounds toward the start: an odd leftover puts the item one pixel nearer the start.
+int AlignInRange(int start, int end, int size, int align);
+
+// Reads a list of decimal integers the way skins write them ("1,2,3,4"): after each number one
+// separator character is skipped, whitespace before a number is allowed, and missing numbers
+// read as 0. Fills count values.
+void ParseIntList(const std::wstring& text, int* values, int count);
+RECT ParseRect(const std::wstring& text);
+
 // Places a box's children. The base layout lets children overlap, each placed inside the box by
 // its own size, margin and alignment. The arithmetic needs no window or render context.
 class Layout {
@@ -20,6 +41,7 @@ class Layout {
   virtual ~Layout() = default;
 
   void SetOwner(Box* owner) { owner_ = owner; }
+  Box* GetOwner() const { return owner_; }
 
   // True when the attribute was the layout's (padding, childmargin, and each kind's own).
   virtual bool SetAttribute(const std::wstring& name, const std::wstring& value);
@@ -37,9 +59,17 @@ class Layout {
   static SIZE SetFloatPos(Control* control, RECT rect);
 
  protected:
+  // Asks the owner box (if any) for a new layout pass.
+  void RearrangeOwner();
+
   RECT padding_ = {0, 0, 0, 0};
   int child_margin_ = 0;
   Box* owner_ = nullptr;
 };
+
+// A child's width and height clamped by its minimum, and by its maximum when that is not a
+// negative sentinel.
+int ClampWidth(const Control* control, int width);
+int ClampHeight(const Control* control, int height);
 
 }  // namespace ui

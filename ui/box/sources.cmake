@@ -1,0 +1,7 @@
+list(APPEND KESTROVA_UI_SOURCES
+  box/box.cc
+  box/hlayout.cc
+  box/layout.cc
+  box/tile_layout.cc
+  box/vlayout.cc
+)
