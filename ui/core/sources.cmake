@@ -1,6 +1,7 @@
 list(APPEND KESTROVA_UI_SOURCES
   core/attribute_string.cc
   core/dpi_manager.cc
+  core/event.cc
   core/global_manager.cc
   core/image_decoder.cc
   core/lang_manager.cc
