@@ -15,6 +15,7 @@
 namespace ui {
 
 class Box;
+class ControlAnimationTarget;
 class IRenderContext;
 class Window;
 
@@ -65,7 +66,7 @@ class PlaceHolder {
   // Visible and not hidden by an ancestor.
   virtual bool IsVisible() const { return visible_ && intern_visible_; }
   virtual SIZE EstimateSize(SIZE available);
-  virtual RECT GetPos(bool without_shadow = true) const { return rect_; }
+  virtual RECT GetPos(bool /*without_shadow*/ = true) const { return rect_; }
   virtual void SetPos(RECT rect);
   // Relayouts the parent when this element's size depends on its content, else itself.
   virtual void ArrangeAncestor();
@@ -146,7 +147,7 @@ class Control : public PlaceHolder, public nbase::SupportWeakCallback {
   // file, else the first state background image with one (normal, hot, pushed, disabled).
   virtual Image* GetEstimateImage();
   // Size of the control's text; the text controls fill this in.
-  virtual SIZE EstimateText(SIZE available) { return SIZE{0, 0}; }
+  virtual SIZE EstimateText(SIZE /*available*/) { return SIZE{0, 0}; }
   virtual RECT GetMargin() const { return margin_; }
   virtual void SetMargin(RECT margin, bool need_dpi_scale = true);
   virtual bool IsPointInWithScrollOffset(POINT point) const;
@@ -194,7 +195,8 @@ class Control : public PlaceHolder, public nbase::SupportWeakCallback {
 
   // --- Events ---
   virtual void HandleMessageTemplate(EventArgs& args);
-  // Builds an EventArgs about this control and dispatches it.
+  // Builds an EventArgs about this control and dispatches it. A mouse point of (0, 0) stands
+  // for the window's last mouse point.
   void SendEvent(EventType type, WPARAM wparam = 0, LPARAM lparam = 0, wchar_t key = 0,
                  POINT mouse_point = POINT{0, 0});
   void AttachEvent(EventType type, const EventHandler& handler);
@@ -206,15 +208,16 @@ class Control : public PlaceHolder, public nbase::SupportWeakCallback {
   virtual bool HasHotState();
   virtual void SetAttribute(const std::wstring& name, const std::wstring& value);
   // Applies a class string's attributes: each class name, the global class first, else the
-  // window's.
+  // window's. Classes naming classes nest at most kMaxClassDepth deep; deeper ones are skipped.
   void SetClass(const std::wstring& classes);
+  static constexpr int kMaxClassDepth = 8;
   // name="value" items, applied in order.
   void ApplyAttributeList(const std::wstring& attribute_list);
 
   // --- Painting ---
   virtual void AlphaPaint(IRenderContext* context, const RECT& dirty);
   virtual void Paint(IRenderContext* context, const RECT& dirty);
-  virtual void PaintChild(IRenderContext* context, const RECT& dirty) {}
+  virtual void PaintChild(IRenderContext* /*context*/, const RECT& /*dirty*/) {}
   virtual void StartGifPlay();
   virtual void StopGifPlay();
   virtual void ClearImageCache();
@@ -273,13 +276,20 @@ class Control : public PlaceHolder, public nbase::SupportWeakCallback {
   virtual void PaintBkImage(IRenderContext* context);
   virtual void PaintStatusColor(IRenderContext* context);
   virtual void PaintStatusImage(IRenderContext* context);
-  virtual void PaintText(IRenderContext* context) {}
+  virtual void PaintText(IRenderContext* /*context*/) {}
   virtual void PaintBorder(IRenderContext* context);
 
   // Loads the image (relative paths below the window's skin folder) unless it is loaded.
   bool LoadImage(Image& image);
   // A change of an image asks for a relayout when the size depends on it, else a repaint.
   void ImageChanged();
+  // The state image of a set ("bk" or "fore"), or null when none is set.
+  Image* GetStateImageObject(const std::wstring& set, ControlStateType state) const;
+  void SetStateImageOf(const std::wstring& set, ControlStateType state,
+                       const std::wstring& image_string);
+  void PaintStateImageSet(IRenderContext* context, const std::wstring& set);
+  // Whether control is this control or one of its descendants.
+  bool Contains(const Control* control) const;
 
   // Handler maps: plain (code) and markup-declared.
   EventMap on_event_;
@@ -323,6 +333,20 @@ class Control : public PlaceHolder, public nbase::SupportWeakCallback {
   std::unique_ptr<nbase::WeakCallbackFlag> gif_timer_flag_;
   // Off-screen surface for alpha below 255 and for the cache.
   std::unique_ptr<IRenderContext> render_context_;
+
+ private:
+  friend class ControlAnimationTarget;  // reads the control's own visibility
+
+  // Brings render_context_ (made or resized as needed) up to date with this control, and its
+  // children when asked; false when there is no surface to paint into.
+  bool PaintOffscreen(bool with_children);
+  // Paint (when paint_self) and the children, clipped to the control and shifted by the render
+  // offset.
+  void PaintClipped(IRenderContext* context, const RECT& dirty, bool paint_self,
+                    bool paint_children);
+  bool IsHotFadeOn() const;
+
+  int class_depth_ = 0;  // nesting of class applications in progress
 };
 
 }  // namespace ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace ui {
+
+// Reads count decimal integers from text into values: whitespace before a number is allowed,
+// after each number exactly one character (the separator) is skipped, a bad number reads 0 and
+// missing numbers read 0. Used for every "l,t,r,b" and "x,y" attribute value.
+void ReadNumberList(const std::wstring& text, int* values, int count);
+
+RECT ReadRect(const std::wstring& text);
+SIZE ReadSize(const std::wstring& text);
+POINT ReadPoint(const std::wstring& text);
+// One decimal integer; a bad number reads 0.
+int ReadInt(const std::wstring& text);
+
+}  // namespace ui

@@ -1,0 +1,8 @@
+list(APPEND KESTROVA_UI_SOURCES
+  control/control.cc
+  control/control_attributes.cc
+  control/control_events.cc
+  control/control_paint.cc
+  control/image.cc
+  control/number_list.cc
+)
