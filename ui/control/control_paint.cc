@@ -50,7 +50,8 @@ bool Control::PaintOffscreen(bool with_children) {
   if (resized && !render_context_->Resize(width, height)) return false;
   // A translucent control paints afresh each time: its children are part of the surface.
   if (!resized && !cache_dirty_ && !with_children) return true;
-  render_context_->Clear();
+  // Fully transparent to start with, so only what the control paints is blended.
+  render_context_->ClearAlpha(RECT{0, 0, width, height}, 0);
   render_context_->Save();
   // The control's own coordinates land on the surface's origin.
   render_context_->SetWindowOrg(POINT{rect_.left, rect_.top});
