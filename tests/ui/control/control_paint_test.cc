@@ -188,5 +188,23 @@ TEST_F(PaintTest, TranslucentControlFollowsItsSize) {
   EXPECT_TRUE(Near(Rgb(surface.At(25, 15)), 0xFF7F7F, 3)) << std::hex << surface.At(25, 15);
 }
 
+TEST_F(PaintTest, CacheIsReusedUntilTheControlChanges) {
+  Surface surface(40, 30, kWhiteBackground);
+  Control control;
+  control.SetPos(kControlRect);
+  control.SetAttribute(L"bkcolor", L"red");
+  control.SetAttribute(L"cache", L"true");
+  control.AlphaPaint(surface.context(), kWholeSurface);
+  EXPECT_TRUE(Near(Rgb(surface.At(15, 15)), 0xFF0000, 3)) << std::hex << surface.At(15, 15);
+  // The colour table changes behind the control's back: the cached look is blended again.
+  GlobalManager::AddTextColor(L"red", ui_test::kGreen);
+  surface.Fill(kWhiteBackground);
+  control.AlphaPaint(surface.context(), kWholeSurface);
+  EXPECT_TRUE(Near(Rgb(surface.At(15, 15)), 0xFF0000, 3)) << std::hex << surface.At(15, 15);
+  control.Invalidate();  // now the control knows
+  control.AlphaPaint(surface.context(), kWholeSurface);
+  EXPECT_TRUE(Near(Rgb(surface.At(15, 15)), 0x00FF00, 3)) << std::hex << surface.At(15, 15);
+}
+
 }  // namespace
 }  // namespace ui
