@@ -1,11 +1,10 @@
 #include "ui/box/layout.h"
 
-#include <cwchar>
-#include <cwctype>
 #include <algorithm>
 
 #include "ui/box/box.h"
 #include "ui/control/control.h"
+#include "ui/control/number_list.h"
 #include "ui/core/dpi_manager.h"
 
 namespace ui {
@@ -31,24 +30,6 @@ int AlignInRange(int start, int end, int size, int align) {
   }
 }
 
-void ParseIntList(const std::wstring& text, int* values, int count) {
-  const wchar_t* p = text.c_str();
-  for (int i = 0; i < count; ++i) {
-    values[i] = 0;
-    if (*p == L'\0') continue;
-    wchar_t* end = nullptr;
-    values[i] = static_cast<int>(std::wcstol(p, &end, 10));
-    p = end;
-    if (*p != L'\0') ++p;  // the separator
-  }
-}
-
-RECT ParseRect(const std::wstring& text) {
-  int v[4];
-  ParseIntList(text, v, 4);
-  return RECT{v[0], v[1], v[2], v[3]};
-}
-
 int ClampWidth(const Control* control, int width) {
   width = std::max<int>(width, control->GetMinWidth());
   if (control->GetMaxWidth() >= 0) width = std::min<int>(width, control->GetMaxWidth());
@@ -63,9 +44,9 @@ int ClampHeight(const Control* control, int height) {
 
 bool Layout::SetAttribute(const std::wstring& name, const std::wstring& value) {
   if (name == L"padding") {
-    SetPadding(ParseRect(value), true);
+    SetPadding(ReadRect(value), true);
   } else if (name == L"childmargin") {
-    SetChildMargin(static_cast<int>(std::wcstol(value.c_str(), nullptr, 10)));
+    SetChildMargin(ReadInt(value));
   } else {
     return false;
   }

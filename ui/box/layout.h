@@ -25,12 +25,6 @@ StretchShare ComputeStretchShare(int length, int fixed_total, int stretch_count)
 // centre rounds toward the start: an odd leftover puts the item one pixel nearer the start.
 int AlignInRange(int start, int end, int size, int align);
 
-// Reads a list of decimal integers the way skins write them ("1,2,3,4"): after each number one
-// separator character is skipped, whitespace before a number is allowed, and missing numbers
-// read as 0. Fills count values.
-void ParseIntList(const std::wstring& text, int* values, int count);
-RECT ParseRect(const std::wstring& text);
-
 // Places a box's children. The base layout lets children overlap, each placed inside the box by
 // its own size, margin and alignment. The arithmetic needs no window or render context.
 class Layout {

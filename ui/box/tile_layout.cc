@@ -1,10 +1,10 @@
 #include "ui/box/tile_layout.h"
 
 #include <algorithm>
-#include <cwchar>
 
 #include "ui/box/box.h"
 #include "ui/control/control.h"
+#include "ui/control/number_list.h"
 #include "ui/core/dpi_manager.h"
 
 namespace ui {
@@ -17,11 +17,9 @@ bool InFlow(const Control* child) { return child->IsVisible() && !child->IsFloat
 
 bool TileLayout::SetAttribute(const std::wstring& name, const std::wstring& value) {
   if (name == L"itemsize") {
-    int v[2];
-    ParseIntList(value, v, 2);
-    SetItemSize(SIZE{v[0], v[1]});
+    SetItemSize(ReadSize(value));
   } else if (name == L"columns") {
-    SetColumns(static_cast<int>(std::wcstol(value.c_str(), nullptr, 10)));
+    SetColumns(ReadInt(value));
   } else {
     return Layout::SetAttribute(name, value);
   }
