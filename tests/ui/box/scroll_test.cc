@@ -122,7 +122,9 @@ TEST(ScrollableBoxTest, HoldEndKeepsTheEndInViewWhenTheContentGrows) {
     EXPECT_EQ(230, box->GetScrollRange().cy);
     EXPECT_EQ(hold_end ? 230 : 200, box->GetScrollPos().cy);
     // The last row sits at the bottom of the view when held.
-    if (hold_end) EXPECT_EQ(100, box->GetItemAt(10)->GetPos().bottom);
+    if (hold_end) {
+      EXPECT_EQ(100, box->GetItemAt(10)->GetPos().bottom);
+    }
   }
 }
 

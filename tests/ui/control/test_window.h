@@ -20,7 +20,7 @@ class TestWindow : public ui::Window {
   void Invalidate(const RECT& rect) override { invalidated.push_back(rect); }
   void NeedUpdate() override { ++need_update_count; }
 
-  bool AttachSubtree(ui::Control* control, ui::Box* parent) override {
+  bool AttachSubtree(ui::Control* control, ui::Box* /*parent*/) override {
     attached.push_back(control);
     return true;
   }
