@@ -10,7 +10,7 @@ namespace ui {
 
 AnimationPlayerBase::AnimationPlayerBase() = default;
 
-AnimationPlayerBase::~AnimationPlayerBase() = default;
+AnimationPlayerBase::~AnimationPlayerBase() { Stop(); }
 
 // A position reached on the way between other values belongs to that range: resuming it in a
 // new one would jump (a smooth scroll started after the user dragged the bar elsewhere).
@@ -86,7 +86,9 @@ void AnimationPlayerBase::Start() {
 
 void AnimationPlayerBase::Stop() {
   playing_ = false;
+  if (!timer_flag_) return;
   timer_flag_.reset();
+  TimerManager::GetInstance()->DropCanceledTimers();
 }
 
 void AnimationPlayerBase::Reset() {

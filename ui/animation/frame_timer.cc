@@ -28,7 +28,13 @@ bool FrameTimer::Start(size_t frame_count, const std::vector<int>& frame_delays_
   return true;
 }
 
-void FrameTimer::Stop() { flag_.reset(); }
+FrameTimer::~FrameTimer() { Stop(); }
+
+void FrameTimer::Stop() {
+  if (!flag_) return;
+  flag_.reset();
+  TimerManager::GetInstance()->DropCanceledTimers();
+}
 
 void FrameTimer::Reset() {
   Stop();

@@ -20,6 +20,7 @@ class FrameTimer {
   static int NormalizeFrameDelay(int stored_delay_ms);
 
   FrameTimer() = default;
+  ~FrameTimer();
   FrameTimer(const FrameTimer&) = delete;
   FrameTimer& operator=(const FrameTimer&) = delete;
 

@@ -53,6 +53,16 @@ bool TimerManager::AddCancelableTimer(const nbase::WeakCallback<nbase::Closure>&
 
 void TimerManager::Schedule(Entry entry) { queue_.push(std::move(entry)); }
 
+void TimerManager::DropCanceledTimers() {
+  std::vector<Entry> live;
+  while (!queue_.empty()) {
+    if (!queue_.top().callback.Expired()) live.push_back(queue_.top());
+    queue_.pop();
+  }
+  for (Entry& entry : live) Schedule(std::move(entry));
+  UpdateSystemTimer();
+}
+
 LRESULT CALLBACK TimerManager::WindowProc(HWND window, UINT message, WPARAM wparam,
                                           LPARAM lparam) {
   if (message == kTickMessage) {

@@ -32,6 +32,11 @@ class TimerManager {
   bool AddCancelableTimer(const nbase::WeakCallback<nbase::Closure>& callback, UINT interval_ms,
                           int times);
 
+  // Forgets the timers whose owners are gone and stops the multimedia timer when none is left.
+  // Owners call it when they cancel: otherwise the system timer would keep ticking until the
+  // next tick is handled, or, with no message loop running, until the process ends.
+  void DropCanceledTimers();
+
   // The multimedia timer now running (0 when none) and its period.
   UINT GetSystemTimerId() const { return system_timer_id_; }
   UINT GetSystemTimerPeriod() const { return system_timer_period_; }

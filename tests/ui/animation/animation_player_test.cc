@@ -1,5 +1,6 @@
 #include "ui/animation/animation_player.h"
 
+#include <memory>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -152,6 +153,25 @@ TEST(AnimationPlayerTest, ReverseRunStartsFromTheCurrentValueInProportionalTime)
   }
   player.Stop();
   EXPECT_FALSE(player.IsPlaying());
+}
+
+// A player that stops, or goes away, while running takes the system timer with it at once:
+// nothing is left ticking for a UI that is idle (or for a process about to end).
+TEST(AnimationPlayerTest, StoppingTheOnlyRunStopsTheSystemTimer) {
+  ui::TimerManager* timers = ui::TimerManager::GetInstance();
+  ASSERT_EQ(timers->GetSystemTimerId(), 0u);
+  auto player = std::make_unique<ui::AnimationPlayer>();
+  SetUpHotFade(player.get());
+  player->Start();
+  EXPECT_NE(timers->GetSystemTimerId(), 0u);
+  player->Stop();
+  EXPECT_EQ(timers->GetSystemTimerId(), 0u);
+  EXPECT_EQ(timers->GetPendingTimerCount(), 0u);
+
+  player->Start();
+  EXPECT_NE(timers->GetSystemTimerId(), 0u);
+  player.reset();
+  EXPECT_EQ(timers->GetSystemTimerId(), 0u);
 }
 
 TEST(AnimationPlayerTest, PositionOutsideTheRangeIsIgnored) {
