@@ -202,6 +202,9 @@ class StandinServer(ThreadingHTTPServer):
     """Threaded so a stalled answer never holds up another request."""
 
     daemon_threads = True
+    # Several reports can arrive at once (each worker thread posts its own); the default backlog
+    # of 5 makes a busy machine reset the connections beyond it.
+    request_queue_size = 128
 
     def __init__(self, port, store, quiet=False):
         from . import faults, wire_log  # local: they import Response from here
