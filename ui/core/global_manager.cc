@@ -94,6 +94,8 @@ void GlobalManager::Startup(const std::wstring& resource_path,
 void GlobalManager::Shutdown() {
   CloseArchive();
   State().render_factory.reset();
+  // The callback may use objects of the program that do not outlive the shutdown.
+  State().create_control_callback = nullptr;
   RemoveAllFonts();
   RemoveAllClasses();
   RemoveAllTextColors();
