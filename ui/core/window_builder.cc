@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/string_util.h"
 #include "ui/box/box.h"
 #include "ui/box/child_box.h"
 #include "ui/box/container_boxes.h"
@@ -197,16 +196,14 @@ Control* WindowBuilder::Rebuild(const CreateControlCallback& callback, Window* w
 }
 
 // A relative path is looked for in the skin archive first (below the resource root) and on the
-// disk when the archive lacks it. The archive's bytes are read as UTF-8 text whole, so a byte
-// order mark stays in front of the root element there and the file does not parse; the disk
-// route skips one.
+// disk when the archive lacks it. A byte order mark is skipped on both routes, so a file saved
+// by an editor that writes one loads the same from either.
 bool WindowBuilder::Load(const std::wstring& source) {
   if (!source.empty() && source[0] == L'<') return markup_.Load(source.c_str());
   if (GlobalManager::IsUseArchive() && PathIsRelativeW(source.c_str())) {
     std::vector<unsigned char> data;
     if (GlobalManager::ReadArchiveEntry(GlobalManager::GetResourcePath() + source, &data)) {
-      std::string bytes(data.begin(), data.end());
-      return markup_.Load(nbase::Utf8ToWide(bytes).c_str());
+      return markup_.LoadFromUtf8(reinterpret_cast<const char*>(data.data()), data.size());
     }
   }
   return markup_.LoadFromFile(source);

@@ -310,8 +310,8 @@ TEST_F(WindowBuilderTest, WindowAttributesAreKeptForAWindowWithANativeHandle) {
   EXPECT_TRUE(builder.GetWindowAttributes().empty());
 }
 
-// The archive is read first and its bytes parsed as they are, a byte order mark included (which
-// does not parse); a file it lacks comes from the disk, where a byte order mark is skipped.
+// The archive is read first; a file it lacks comes from the disk. A byte order mark is skipped on
+// both routes; a file the archive holds is never looked for on the disk.
 TEST_F(WindowBuilderTest, PathsComeFromTheArchiveFirstAndTheDiskSecond) {
   const std::string kBom = "\xEF\xBB\xBF";
   std::string zip = test::MakeStoredZip({
@@ -327,7 +327,7 @@ TEST_F(WindowBuilderTest, PathsComeFromTheArchiveFirstAndTheDiskSecond) {
   ASSERT_TRUE(GlobalManager::OpenArchive(zip.data(), zip.size()));
   GlobalManager::SetResourcePath(L"skin\\");
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-      {L"page.xml", L"from_archive"}, {L"page_bom.xml", nullptr}, {L"disk.xml", L"disk_bom"},
+      {L"page.xml", L"from_archive"}, {L"page_bom.xml", L"bom"}, {L"disk.xml", L"disk_bom"},
       {L"missing.xml", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
