@@ -1,5 +1,6 @@
 list(APPEND KESTROVA_UI_SOURCES
   box/box.cc
+  box/child_box.cc
   box/hlayout.cc
   box/layout.cc
   box/linear_layout.cc

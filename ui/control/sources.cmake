@@ -5,4 +5,9 @@ list(APPEND KESTROVA_UI_SOURCES
   control/control_paint.cc
   control/image.cc
   control/number_list.cc
+  control/label.cc
+  control/button.cc
+  control/check_box.cc
+  control/option.cc
+  control/progress.cc
 )

@@ -34,6 +34,8 @@ struct GlobalState {
   ZipArchive archive;
   std::map<std::wstring, std::weak_ptr<ImageInfo>> images;
   ULONG_PTR gdiplus_token = 0;
+  // Builders that parsed a layout file, by path.
+  std::map<std::wstring, std::unique_ptr<WindowBuilder>> builders;
 };
 
 // Never destroyed: images released by controls during process exit still find their cache.
@@ -92,9 +94,12 @@ void GlobalManager::Startup(const std::wstring& resource_path,
 void GlobalManager::Shutdown() {
   CloseArchive();
   State().render_factory.reset();
+  // The callback may use objects of the program that do not outlive the shutdown.
+  State().create_control_callback = nullptr;
   RemoveAllFonts();
   RemoveAllClasses();
   RemoveAllTextColors();
+  State().builders.clear();
   State().default_disabled_text_color.clear();
   State().default_text_color.clear();
   if (State().gdiplus_token != 0) {
@@ -275,6 +280,16 @@ bool GlobalManager::ReadArchiveEntry(const std::wstring& path,
   std::string name = nbase::WideToUtf8(CanonicalizeArchivePath(path));
   if (!IsReadableEntryName(name)) return false;
   return archive.ReadEntry(name, data_out);
+}
+
+Control* GlobalManager::CreateBoxWithCache(const std::wstring& path,
+                                           const CreateControlCallback& callback) {
+  auto cached = State().builders.find(path);
+  if (cached != State().builders.end()) return cached->second->Rebuild(callback);
+  auto builder = std::make_unique<WindowBuilder>();
+  Control* control = builder->Create(path, callback);
+  if (control != nullptr) State().builders[path] = std::move(builder);
+  return control;
 }
 
 HGLOBAL GlobalManager::ReadArchiveEntry(const std::wstring& path) {

@@ -109,6 +109,10 @@ class GlobalManager {
   static HGLOBAL ReadArchiveEntry(const std::wstring& path);
   static bool ReadArchiveEntry(const std::wstring& path, std::vector<unsigned char>* data_out);
 
+  // Builds the layout file at path and returns its first control, or null. Each file is parsed
+  // once per process: later calls build from the parsed markup without reading the file.
+  static Control* CreateBoxWithCache(const std::wstring& path, const CreateControlCallback& callback);
+
   // Shared decoded image: from the archive when open, else (or when it lacks the entry) from
   // the disk. Null when it cannot be decoded.
   static std::shared_ptr<ImageInfo> GetImage(const std::wstring& path);

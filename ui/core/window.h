@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/core/event.h"
 
@@ -42,6 +43,16 @@ class Window {
   virtual std::wstring GetResourcePath() const = 0;
   // The window's own class of that name (attribute string), or empty.
   virtual std::wstring GetClassAttributes(const std::wstring& name) const = 0;
+  // Defines (or replaces) one of the window's own classes, as its layout file declares them.
+  // A window without a class map of its own ignores them.
+  virtual void AddClass(const std::wstring& /*name*/, const std::wstring& /*attributes*/) {}
+
+  // Option groups: per group name, the options that belong to it, anywhere in the tree.
+  // Joining twice keeps one entry; leaving removes the control from that group only.
+  virtual void JoinGroup(const std::wstring& name, Control* control) = 0;
+  virtual void LeaveGroup(const std::wstring& name, Control* control) = 0;
+  // The members of the group in joining order; empty for an unknown name.
+  virtual std::vector<Control*> GroupMembers(const std::wstring& name) const = 0;
 
   // Makes an EventArgs about control (sender control, GetTickCount, the last mouse point) and
   // hands it to the control's dispatch.

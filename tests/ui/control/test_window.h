@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,24 @@ class TestWindow : public ui::Window {
     return found == classes.end() ? std::wstring() : found->second;
   }
 
+  void JoinGroup(const std::wstring& name, ui::Control* control) override {
+    std::vector<ui::Control*>& members = groups[name];
+    if (std::find(members.begin(), members.end(), control) == members.end()) {
+      members.push_back(control);
+    }
+  }
+  void LeaveGroup(const std::wstring& name, ui::Control* control) override {
+    auto found = groups.find(name);
+    if (found == groups.end()) return;
+    std::vector<ui::Control*>& members = found->second;
+    members.erase(std::remove(members.begin(), members.end(), control), members.end());
+    if (members.empty()) groups.erase(found);
+  }
+  std::vector<ui::Control*> GroupMembers(const std::wstring& name) const override {
+    auto found = groups.find(name);
+    return found == groups.end() ? std::vector<ui::Control*>() : found->second;
+  }
+
   void NotifyControl(ui::Control* control, ui::EventType type, WPARAM wparam = 0,
                      LPARAM lparam = 0) override {
     notified.push_back(type);
@@ -69,6 +88,7 @@ class TestWindow : public ui::Window {
   POINT last_mouse_pos = {0, 0};
   std::wstring resource_path;
   std::map<std::wstring, std::wstring> classes;  // the window's own classes
+  std::map<std::wstring, std::vector<ui::Control*>> groups;  // option groups by name
 };
 
 }  // namespace ui_test
