@@ -19,14 +19,6 @@ int ReadDimension(const std::wstring& value) {
   return ReadInt(value);
 }
 
-bool IsTrue(const std::wstring& value) { return value == L"true"; }
-
-std::wstring SkipLeadingSpace(const std::wstring& value) {
-  size_t begin = 0;
-  while (begin < value.size() && std::iswspace(value[begin])) ++begin;
-  return value.substr(begin);
-}
-
 }  // namespace
 
 void Control::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -140,42 +132,42 @@ void Control::SetAttribute(const std::wstring& name, const std::wstring& value) 
       {L"tooltiptext", [](Control* c, const std::wstring& v) { c->SetToolTipText(v); }},
       {L"tooltiptextid", [](Control* c, const std::wstring& v) { c->SetToolTipTextId(v); }},
       {L"dataid", [](Control* c, const std::wstring& v) { c->SetDataID(v); }},
-      {L"enabled", [](Control* c, const std::wstring& v) { c->SetEnabled(IsTrue(v)); }},
-      {L"mouse", [](Control* c, const std::wstring& v) { c->SetMouseEnabled(IsTrue(v)); }},
-      {L"keyboard", [](Control* c, const std::wstring& v) { c->SetKeyboardEnabled(IsTrue(v)); }},
-      {L"visible", [](Control* c, const std::wstring& v) { c->SetVisible(IsTrue(v)); }},
-      {L"fadevisible", [](Control* c, const std::wstring& v) { c->SetFadeVisible(IsTrue(v)); }},
-      {L"float", [](Control* c, const std::wstring& v) { c->SetFloat(IsTrue(v)); }},
-      {L"menu", [](Control* c, const std::wstring& v) { c->SetContextMenuUsed(IsTrue(v)); }},
-      {L"cache", [](Control* c, const std::wstring& v) { c->SetUseCache(IsTrue(v)); }},
+      {L"enabled", [](Control* c, const std::wstring& v) { c->SetEnabled(ReadBool(v)); }},
+      {L"mouse", [](Control* c, const std::wstring& v) { c->SetMouseEnabled(ReadBool(v)); }},
+      {L"keyboard", [](Control* c, const std::wstring& v) { c->SetKeyboardEnabled(ReadBool(v)); }},
+      {L"visible", [](Control* c, const std::wstring& v) { c->SetVisible(ReadBool(v)); }},
+      {L"fadevisible", [](Control* c, const std::wstring& v) { c->SetFadeVisible(ReadBool(v)); }},
+      {L"float", [](Control* c, const std::wstring& v) { c->SetFloat(ReadBool(v)); }},
+      {L"menu", [](Control* c, const std::wstring& v) { c->SetContextMenuUsed(ReadBool(v)); }},
+      {L"cache", [](Control* c, const std::wstring& v) { c->SetUseCache(ReadBool(v)); }},
       {L"nofocus", [](Control* c, const std::wstring&) { c->SetNoFocus(); }},
       {L"alpha", [](Control* c, const std::wstring& v) { c->SetAlpha(ReadInt(v)); }},
       {L"fadealpha",
-       [](Control* c, const std::wstring& v) { c->animation_manager_.SetFadeAlpha(IsTrue(v)); }},
+       [](Control* c, const std::wstring& v) { c->animation_manager_.SetFadeAlpha(ReadBool(v)); }},
       {L"fadehot",
-       [](Control* c, const std::wstring& v) { c->animation_manager_.SetFadeHot(IsTrue(v)); }},
+       [](Control* c, const std::wstring& v) { c->animation_manager_.SetFadeHot(ReadBool(v)); }},
       {L"fadewidth",
-       [](Control* c, const std::wstring& v) { c->animation_manager_.SetFadeWidth(IsTrue(v)); }},
+       [](Control* c, const std::wstring& v) { c->animation_manager_.SetFadeWidth(ReadBool(v)); }},
       {L"fadeheight",
-       [](Control* c, const std::wstring& v) { c->animation_manager_.SetFadeHeight(IsTrue(v)); }},
+       [](Control* c, const std::wstring& v) { c->animation_manager_.SetFadeHeight(ReadBool(v)); }},
       {L"fadeinoutxfromleft",
        [](Control* c, const std::wstring& v) {
-         c->animation_manager_.SetFadeInOutX(IsTrue(v), false);
+         c->animation_manager_.SetFadeInOutX(ReadBool(v), false);
        }},
       {L"fadeinoutxfromright",
        [](Control* c, const std::wstring& v) {
-         c->animation_manager_.SetFadeInOutX(IsTrue(v), true);
+         c->animation_manager_.SetFadeInOutX(ReadBool(v), true);
        }},
       {L"fadeinoutyfromtop",
        [](Control* c, const std::wstring& v) {
-         c->animation_manager_.SetFadeInOutY(IsTrue(v), false);
+         c->animation_manager_.SetFadeInOutY(ReadBool(v), false);
        }},
       {L"fadeinoutyfrombottom",
        [](Control* c, const std::wstring& v) {
-         c->animation_manager_.SetFadeInOutY(IsTrue(v), true);
+         c->animation_manager_.SetFadeInOutY(ReadBool(v), true);
        }},
       {L"receivepointer",
-       [](Control* c, const std::wstring& v) { c->SetReceivePointerMsg(IsTrue(v)); }},
+       [](Control* c, const std::wstring& v) { c->SetReceivePointerMsg(ReadBool(v)); }},
   };
   auto found = kSetters.find(name);
   if (found != kSetters.end()) found->second(this, value);

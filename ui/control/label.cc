@@ -19,8 +19,6 @@ namespace ui {
 
 namespace {
 
-bool IsTrue(const std::wstring& value) { return value == L"true"; }
-
 // The words of an align value, each found as a substring and applied in this order. Each
 // clears some bits and sets others; "vcenter" contains "center", so it gets both rules, and
 // "left"/"right"/"top" drop single line and vertical centring that only "vcenter" and "bottom"
@@ -66,11 +64,11 @@ void LabelTemplate<T>::SetAttribute(const std::wstring& name, const std::wstring
        }},
       {L"endellipsis",
        [](LabelTemplate<T>* l, const std::wstring& v) {
-         l->SetTextStyle(IsTrue(v) ? (l->text_style_ | kTextEndEllipsis)
+         l->SetTextStyle(ReadBool(v) ? (l->text_style_ | kTextEndEllipsis)
                                    : (l->text_style_ & ~kTextEndEllipsis));
        }},
-      {L"singleline", [](LabelTemplate<T>* l, const std::wstring& v) { l->SetSingleLine(IsTrue(v)); }},
-      {L"linelimit", [](LabelTemplate<T>* l, const std::wstring& v) { l->SetLineLimit(IsTrue(v)); }},
+      {L"singleline", [](LabelTemplate<T>* l, const std::wstring& v) { l->SetSingleLine(ReadBool(v)); }},
+      {L"linelimit", [](LabelTemplate<T>* l, const std::wstring& v) { l->SetLineLimit(ReadBool(v)); }},
       {L"text", [](LabelTemplate<T>* l, const std::wstring& v) { l->SetText(v); }},
       {L"textid", [](LabelTemplate<T>* l, const std::wstring& v) { l->SetTextId(v); }},
       {L"font", [](LabelTemplate<T>* l, const std::wstring& v) { l->SetFont(ReadInt(v)); }},

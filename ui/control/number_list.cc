@@ -1,6 +1,7 @@
 #include "ui/control/number_list.h"
 
 #include <cwchar>
+#include <cwctype>
 
 namespace ui {
 
@@ -37,6 +38,12 @@ int ReadInt(const std::wstring& text) {
   int value = 0;
   ReadNumberList(text, &value, 1);
   return value;
+}
+
+std::wstring SkipLeadingSpace(const std::wstring& text) {
+  size_t begin = 0;
+  while (begin < text.size() && std::iswspace(text[begin])) ++begin;
+  return text.substr(begin);
 }
 
 }  // namespace ui

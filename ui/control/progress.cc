@@ -12,28 +12,16 @@
 
 namespace ui {
 
-namespace {
-
-bool IsTrue(const std::wstring& value) { return value == L"true"; }
-
-std::wstring SkipLeadingSpace(const std::wstring& value) {
-  size_t begin = 0;
-  while (begin < value.size() && std::iswspace(value[begin])) ++begin;
-  return value.substr(begin);
-}
-
-}  // namespace
-
 void Progress::SetAttribute(const std::wstring& name, const std::wstring& value) {
   using Setter = void (*)(Progress* progress, const std::wstring& value);
   static const std::map<std::wstring, Setter> kSetters = {
-      {L"hor", [](Progress* p, const std::wstring& v) { p->SetHorizontal(IsTrue(v)); }},
+      {L"hor", [](Progress* p, const std::wstring& v) { p->SetHorizontal(ReadBool(v)); }},
       {L"min", [](Progress* p, const std::wstring& v) { p->SetMinValue(ReadInt(v)); }},
       {L"max", [](Progress* p, const std::wstring& v) { p->SetMaxValue(ReadInt(v)); }},
       {L"value", [](Progress* p, const std::wstring& v) { p->SetValue(ReadInt(v)); }},
       {L"progressimage", [](Progress* p, const std::wstring& v) { p->SetProgressImage(v); }},
       {L"isstretchfore",
-       [](Progress* p, const std::wstring& v) { p->SetStretchForeImage(IsTrue(v)); }},
+       [](Progress* p, const std::wstring& v) { p->SetStretchForeImage(ReadBool(v)); }},
       {L"progresscolor",
        [](Progress* p, const std::wstring& v) { p->SetProgressColor(SkipLeadingSpace(v)); }},
   };

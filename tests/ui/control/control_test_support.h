@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,9 +46,9 @@ class ControlTest : public testing::Test {
   }
 };
 
-// Writes a 24-bit BMP of one colour (0xRRGGBB) and returns its path.
-inline std::wstring WriteSolidBmp(const std::wstring& dir, const std::wstring& name, int width,
-                                  int height, DWORD rgb) {
+// Writes a 24-bit BMP whose column x has the colour column_rgb(x) (0xRRGGBB); returns the path.
+inline std::wstring WriteColumnsBmp(const std::wstring& path, int width, int height,
+                                    const std::function<DWORD(int x)>& column_rgb) {
   int row = (width * 3 + 3) & ~3;
   BITMAPFILEHEADER file = {};
   BITMAPINFOHEADER info = {};
@@ -63,14 +64,20 @@ inline std::wstring WriteSolidBmp(const std::wstring& dir, const std::wstring& n
   bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
   std::string line(row, '\0');
   for (int x = 0; x < width; ++x) {
+    DWORD rgb = column_rgb(x);
     line[x * 3] = static_cast<char>(rgb & 0xFF);
     line[x * 3 + 1] = static_cast<char>((rgb >> 8) & 0xFF);
     line[x * 3 + 2] = static_cast<char>((rgb >> 16) & 0xFF);
   }
   for (int y = 0; y < height; ++y) bytes += line;
-  std::wstring path = dir + name;
   ui::test::WriteFileBytes(path, bytes);
   return path;
+}
+
+// Writes a 24-bit BMP of one colour (0xRRGGBB) and returns its path.
+inline std::wstring WriteSolidBmp(const std::wstring& dir, const std::wstring& name, int width,
+                                  int height, DWORD rgb) {
+  return WriteColumnsBmp(dir + name, width, height, [rgb](int) { return rgb; });
 }
 
 }  // namespace ui_test

@@ -16,38 +16,14 @@ testing::Environment* const gdiplus_environment =
 
 constexpr DWORD kWhiteBackground = 0xFFFFFFFF;
 
-// Writes a 24-bit BMP whose left half is one colour and right half another (0xRRGGBB).
-void WriteHalvesBmp(const std::wstring& path, int width, int height, DWORD left, DWORD right) {
-  int row = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file = {};
-  BITMAPINFOHEADER info = {};
-  info.biSize = sizeof(info);
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(file) + sizeof(info);
-  file.bfSize = file.bfOffBits + row * height;
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
-  std::string line(row, '\0');
-  for (int x = 0; x < width; ++x) {
-    DWORD rgb = x < width / 2 ? left : right;
-    line[x * 3] = static_cast<char>(rgb & 0xFF);
-    line[x * 3 + 1] = static_cast<char>((rgb >> 8) & 0xFF);
-    line[x * 3 + 2] = static_cast<char>((rgb >> 16) & 0xFF);
-  }
-  for (int y = 0; y < height; ++y) bytes += line;
-  ASSERT_TRUE(test::WriteFileBytes(path, bytes));
-}
-
 class ProgressTest : public ui_test::TextControlTest {
  protected:
   void SetUp() override {
     TextControlTest::SetUp();
     std::wstring dir = test::MakeTempDir(L"progress");
-    WriteHalvesBmp(dir + L"halves.bmp", 200, 10, 0xFF0000, 0x0000FF);
+    // Left half red, right half blue.
+    ui_test::WriteColumnsBmp(dir + L"halves.bmp", 200, 10,
+                             [](int x) -> DWORD { return x < 100 ? 0xFF0000 : 0x0000FF; });
     saved_resource_path_ = GlobalManager::GetResourcePath();
     GlobalManager::SetResourcePath(dir);
   }

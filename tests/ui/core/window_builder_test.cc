@@ -151,7 +151,9 @@ TEST_F(WindowBuilderTest, EveryElementOfTheTableMakesItsControlWithItsLayout) {
     EXPECT_EQ(control->GetFixedWidth(), 33);
     Box* box = dynamic_cast<Box*>(control.get());
     EXPECT_EQ(box != nullptr, c.has_layout != nullptr);
-    if (box != nullptr && c.has_layout != nullptr) EXPECT_TRUE(c.has_layout(box));
+    if (box != nullptr && c.has_layout != nullptr) {
+      EXPECT_TRUE(c.has_layout(box));
+    }
   }
 }
 
