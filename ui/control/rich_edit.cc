@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "base/system_library.h"
 #include "ui/control/number_list.h"
 #include "ui/control/text_services.h"
 #include "ui/core/global_manager.h"
@@ -30,14 +31,12 @@ using CreateTextServicesFunction = HRESULT(WINAPI*)(IUnknown* outer, IUnknown* h
 // The engine's library, by its full path: a bare name would search the program's folder first,
 // where a planted file of that name would be loaded instead. Loaded once, never freed, since
 // every text box of the process shares it.
+// Loaded once, by its full system path: the program runs elevated from a folder anyone can
+// write to, where a planted copy would otherwise be found first.
 HMODULE LoadRichEditLibrary() {
   static HMODULE library = [] {
-    wchar_t folder[MAX_PATH] = {};
-    UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return HMODULE{nullptr};
-    std::wstring path = std::wstring(folder) + L"\\msftedit.dll";
-    HMODULE loaded = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!loaded) ::OutputDebugStringW((L"RichEdit: cannot load " + path + L"\n").c_str());
+    HMODULE loaded = nbase::LoadSystemLibrary(L"msftedit.dll");
+    if (!loaded) ::OutputDebugStringW(L"RichEdit: cannot load msftedit.dll\n");
     return loaded;
   }();
   return library;
