@@ -507,7 +507,8 @@ void Window::NeedUpdate() {
 }
 
 void Window::ArrangeRootIfAuto() {
-  if (!update_needed_ || root_->IsArranged()) return;
+  // IsArranged() reads "a layout pass is due".
+  if (!update_needed_ || !root_->IsArranged()) return;
   if (root_->GetFixedWidth() != -2 && root_->GetFixedHeight() != -2) return;
   SIZE size = root_->EstimateSize(SIZE{99999, 99999});
   size.cx = std::max<LONG>(size.cx, root_->GetMinWidth());
@@ -547,12 +548,12 @@ void Window::OnPaint() {
   if (update_needed_) {
     update_needed_ = false;
     if (!IsEmptyRect(client)) {
-      if (!root_->IsArranged()) {
+      if (root_->IsArranged()) {  // the root itself is due: lay out the whole tree
         root_->SetPos(client);
       } else {
         root_->FindControl(
             [](Control* control, void*) -> Control* {
-              if (!control->IsArranged()) control->SetPos(control->GetPos());
+              if (control->IsArranged()) control->SetPos(control->GetPos());
               return nullptr;
             },
             nullptr, kFindVisible | kFindMe);
