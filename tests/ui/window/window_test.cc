@@ -5,6 +5,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/ui/core/test_files.h"
+#include "ui/box/box.h"
 #include "ui/control/control.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/global_manager.h"
@@ -171,6 +172,47 @@ TEST_F(WindowTest, MouseDownOnAnotherWindowsControlMakesNoEvent) {
   ::SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
   EXPECT_EQ(window_->GetEventClickControl(), button);
   ::SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+}
+
+TEST_F(WindowTest, RemovingAHoveredFocusedPressedControlMakesTheWindowForgetIt) {
+  struct Case {
+    const char* what;
+    bool remove_all;
+  } cases[] = {
+      {"Remove of the button", false},
+      {"RemoveAll of the box that holds it", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Control* button = window_->FindControl(std::wstring(L"btn"));
+    if (button == nullptr) {  // removed by the previous case: build the window again
+      TearDown();
+      SetUp();
+      button = window_->FindControl(std::wstring(L"btn"));
+    }
+    ASSERT_NE(button, nullptr);
+    POINT point = CenterOf(L"btn");
+    ::SendMessageW(hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    ::SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    window_->SetFocus(button);
+    ASSERT_EQ(window_->GetHoverControl(), button);
+    ASSERT_EQ(window_->GetEventClickControl(), button);
+    ASSERT_EQ(window_->GetFocus(), button);
+
+    ui::Box* box = button->GetParent();
+    if (c.remove_all) {
+      box->RemoveAll();
+    } else {
+      ASSERT_TRUE(box->Remove(button));
+    }
+    EXPECT_EQ(window_->GetHoverControl(), nullptr);
+    EXPECT_EQ(window_->GetEventClickControl(), nullptr);
+    EXPECT_EQ(window_->GetFocus(), nullptr);
+    EXPECT_EQ(window_->FindControl(std::wstring(L"btn")), nullptr);
+    // The release and the window's clean-up message reach no removed control.
+    ::SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    ::SendMessageW(hwnd_, ui::Window::kCleanupMessage, 0, 0);
+  }
 }
 
 }  // namespace
