@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/system_library.h"
+
 namespace nbase {
 namespace {
 
@@ -126,7 +128,7 @@ Md5Digest SystemMd5Sum(const Md5Functions& functions, const uint8_t* data, size_
 
 Md5Functions LoadMd5Functions(const wchar_t* dll_name) {
   Md5Functions functions;
-  HMODULE module = LoadLibraryW(dll_name);
+  HMODULE module = LoadSystemLibrary(dll_name);
   if (!module) return functions;
   functions.init = reinterpret_cast<Md5Functions::Proc>(GetProcAddress(module, "MD5Init"));
   functions.update = reinterpret_cast<Md5Functions::Proc>(GetProcAddress(module, "MD5Update"));

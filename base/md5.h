@@ -21,7 +21,7 @@ struct Md5Functions {
   bool available() const { return init && update && final; }
 };
 
-// Looks up MD5Init, MD5Update and MD5Final in |dll_name| (loaded with LoadLibraryW).
+// Looks up MD5Init, MD5Update and MD5Final in |dll_name|, loaded from the system folder.
 Md5Functions LoadMd5Functions(const wchar_t* dll_name);
 
 // Digest of |length| bytes through |functions| when all three are there, otherwise through the

@@ -242,6 +242,16 @@ bool Box::Remove(Control* control) {
 }
 
 void Box::DestroyChild(Control* control) {
+  // The window must not keep pointing at a removed control (hover, focus, capture, name),
+  // whether it is deleted now or later.
+  if (window_ != nullptr) {
+    control->FindControl(
+        [this](Control* found, void*) -> Control* {
+          window_->ForgetControl(found);
+          return nullptr;  // visit the whole subtree
+        },
+        nullptr, kFindAll);
+  }
   if (!auto_destroy_) return;
   // The child may be the sender of the event being dispatched: let the window delete it later.
   if (delay_destroy_ && window_ != nullptr) {

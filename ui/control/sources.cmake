@@ -10,4 +10,5 @@ list(APPEND KESTROVA_UI_SOURCES
   control/check_box.cc
   control/option.cc
   control/progress.cc
+  control/rich_edit.cc
 )

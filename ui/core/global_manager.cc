@@ -117,6 +117,37 @@ void GlobalManager::SetResourcePath(const std::wstring& path) {
 
 std::wstring GlobalManager::GetResourcePath() { return State().resource_path; }
 
+// The window list and default face live outside GlobalState: windows outlive a Shutdown in
+// tests, and a window that removes itself late must find the list still there.
+namespace {
+std::vector<Window*>& WindowList() {
+  static auto* windows = new std::vector<Window*>();
+  return *windows;
+}
+std::wstring& DefaultFontName() {
+  static auto* name = new std::wstring();
+  return *name;
+}
+}  // namespace
+
+void GlobalManager::AddWindow(Window* window) {
+  std::vector<Window*>& windows = WindowList();
+  if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
+}
+
+void GlobalManager::RemoveWindow(Window* window) {
+  std::vector<Window*>& windows = WindowList();
+  windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+}
+
+const std::vector<Window*>& GlobalManager::GetWindowList() { return WindowList(); }
+
+void GlobalManager::SetDefaultFontName(const std::wstring& face_name) {
+  DefaultFontName() = face_name;
+}
+
+std::wstring GlobalManager::GetDefaultFontName() { return DefaultFontName(); }
+
 void GlobalManager::SetRenderFactory(std::shared_ptr<IRenderFactory> factory) {
   State().render_factory = std::move(factory);
 }

@@ -11,6 +11,7 @@
 namespace ui {
 
 class Control;
+class Window;
 class IRenderFactory;
 class ZipArchive;
 
@@ -71,6 +72,15 @@ class GlobalManager {
   static IRenderFactory* GetRenderFactory();
 
   static const CreateControlCallback& GetCreateControlCallback();
+
+  // Every window with a native handle, in binding order.
+  static void AddWindow(Window* window);
+  static void RemoveWindow(Window* window);
+  static const std::vector<Window*>& GetWindowList();
+
+  // Face name every window's default font takes (empty: the stock GUI font's face).
+  static void SetDefaultFontName(const std::wstring& face_name);
+  static std::wstring GetDefaultFontName();
 
   // Fonts. AddFont returns the new font or null (then nothing is added).
   static HFONT AddFont(const std::wstring& face_name, int size, bool bold, bool underline,

@@ -8,6 +8,9 @@ list(APPEND KESTROVA_UI_SOURCES
   core/markup.cc
   core/os_version.cc
   core/skin_resource.cc
+  core/window.cc
   core/window_builder.cc
+  core/window_impl_base.cc
+  core/window_input.cc
   core/zip_archive.cc
 )

@@ -39,19 +39,20 @@ const auto* const kGdiplus =
 class BuilderWindow : public ui_test::TestWindow {
  public:
   ~BuilderWindow() override {
-    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+    if (native_hwnd_ != nullptr) DestroyWindow(native_hwnd_);
   }
-  HWND GetHWND() const override { return hwnd_; }
+  HWND GetHWND() const override { return native_hwnd_; }
   void AddClass(const std::wstring& name, const std::wstring& attributes) override {
     classes[name] = attributes;
   }
   void CreateNative() {
-    hwnd_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr);
+    native_hwnd_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                   nullptr, nullptr, nullptr);
   }
 
  private:
-  HWND hwnd_ = nullptr;
+  // Named apart from Window's own handle: this stand-in only reports a handle to the builder.
+  HWND native_hwnd_ = nullptr;
 };
 
 class WindowBuilderTest : public testing::Test {
