@@ -17,6 +17,7 @@
 #include "ui/control/label.h"
 #include "ui/control/option.h"
 #include "ui/control/progress.h"
+#include "ui/control/rich_edit.h"
 #include "ui/control/slider.h"
 #include "ui/core/attribute_string.h"
 #include "ui/core/event.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kDefaultFontSize = 12;
 
 // Every element a skin can name, and the control it makes (each container with the layout it
-// needs). RichEdit is not here: the program's create-control callback supplies it.
+// needs).
 struct ElementEntry {
   const wchar_t* name;
   Control* (*create)();
@@ -56,6 +57,7 @@ const ElementEntry kElements[] = {
     {L"OptionBox", []() -> Control* { return new OptionBox; }},
     {L"Progress", []() -> Control* { return new Progress; }},
     {L"Slider", []() -> Control* { return new Slider; }},
+    {L"RichEdit", []() -> Control* { return new RichEdit; }},
     {L"ScrollBar", []() -> Control* { return new ScrollBar; }},
     {L"Combo", []() -> Control* { return new Combo; }},
     {L"ListBox", []() -> Control* { return new ListBox; }},

@@ -7,6 +7,7 @@
 #include "ui/box/box.h"
 #include "ui/control/button.h"
 #include "ui/control/control.h"
+#include "ui/control/rich_edit.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/window_builder.h"
 
@@ -21,9 +22,7 @@ bool IsButton(Control* control) {
 
 // Edit fields in a caption stay clickable like buttons.
 bool IsCaptionClient(Control* control) {
-  if (IsButton(control)) return true;
-  const char* type = typeid(*control).name();
-  return strstr(type, "RichEdit") != nullptr;
+  return IsButton(control) || dynamic_cast<RichEdit*>(control) != nullptr;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ui/control/label.h"
 #include "ui/control/option.h"
 #include "ui/control/progress.h"
+#include "ui/control/rich_edit.h"
 #include "ui/control/slider.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/global_manager.h"
@@ -130,6 +131,7 @@ TEST_F(WindowBuilderTest, EveryElementOfTheTableMakesItsControlWithItsLayout) {
       {L"OptionBox", [](Control* c) { return typeid(*c) == typeid(OptionBox); }, overlapping},
       {L"Progress", [](Control* c) { return typeid(*c) == typeid(Progress); }, nullptr},
       {L"Slider", IsA<Slider>, nullptr},
+      {L"RichEdit", IsA<RichEdit>, overlapping},
       {L"ScrollBar", IsA<ScrollBar>, nullptr},
       {L"Combo", IsA<Combo>, vertical},
       {L"ListBox", IsA<ListBox>, overlapping},
