@@ -18,17 +18,9 @@ void Control::DetachEvent(EventType type) { on_event_.erase(type); }
 
 void Control::SendEvent(EventType type, WPARAM wparam, LPARAM lparam, wchar_t key,
                         POINT mouse_point) {
-  EventArgs args;
-  args.type = type;
-  args.sender = this;
-  args.timestamp = ::GetTickCount();
-  args.mouse_point = mouse_point;
-  if (window_ && mouse_point.x == 0 && mouse_point.y == 0) {
-    args.mouse_point = window_->GetLastMousePos();
-  }
+  if (window_ && mouse_point.x == 0 && mouse_point.y == 0) mouse_point = window_->GetLastMousePos();
+  EventArgs args = MakeEventArgs(type, this, mouse_point, wparam, lparam);
   args.key = key;
-  args.wparam = static_cast<int>(wparam);
-  args.lparam = lparam;
   HandleMessageTemplate(args);
 }
 

@@ -40,6 +40,18 @@ constexpr EventName kEventNames[] = {
 
 }  // namespace
 
+EventArgs MakeEventArgs(EventType type, Control* sender, POINT mouse_point, WPARAM wparam,
+                        LPARAM lparam) {
+  EventArgs args;
+  args.type = type;
+  args.sender = sender;
+  args.timestamp = ::GetTickCount();
+  args.mouse_point = mouse_point;
+  args.wparam = static_cast<int>(wparam);
+  args.lparam = lparam;
+  return args;
+}
+
 EventType ParseEventName(const std::wstring& name) {
   for (const EventName& entry : kEventNames) {
     if (name == entry.name) return entry.type;

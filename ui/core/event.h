@@ -86,6 +86,10 @@ class EventArgs {
   float pressure = 0;  // pen or touch pressure of pointer events, 0-1
 };
 
+// An event about sender (null for window-level events), stamped with GetTickCount().
+EventArgs MakeEventArgs(EventType type, Control* sender, POINT mouse_point, WPARAM wparam = 0,
+                        LPARAM lparam = 0);
+
 // True lets processing go on, false stops it. Bind object methods with BindWeak: a handler whose
 // owner is gone then returns false and so stops the chain.
 using EventHandler = std::function<bool(EventArgs*)>;

@@ -204,10 +204,7 @@ void Window::OnNativeWindowGone(HWND hwnd) {
   // A delayed close still pending must not post to a handle that may be reused.
   close_flag_ = std::make_unique<nbase::WeakCallbackFlag>();
   TimerManager::GetInstance()->DropCanceledTimers();
-  EventArgs args;
-  args.type = kEventWindowClose;
-  args.timestamp = ::GetTickCount();
-  args.mouse_point = last_mouse_point_;
+  EventArgs args = MakeEventArgs(kEventWindowClose, nullptr, last_mouse_point_);
   if (RunEventHandlers(window_handlers_, kEventWindowClose, &args)) {
     RunEventHandlers(window_handlers_, kEventAll, &args);
   }
@@ -336,13 +333,7 @@ std::vector<Control*> Window::GroupMembers(const std::wstring& name) const {
 
 void Window::NotifyControl(Control* control, EventType type, WPARAM wparam, LPARAM lparam) {
   if (control == nullptr) return;
-  EventArgs args;
-  args.type = type;
-  args.sender = control;
-  args.timestamp = ::GetTickCount();
-  args.mouse_point = last_mouse_point_;
-  args.wparam = static_cast<int>(wparam);
-  args.lparam = lparam;
+  EventArgs args = MakeEventArgs(type, control, last_mouse_point_, wparam, lparam);
   control->HandleMessageTemplate(args);
 }
 

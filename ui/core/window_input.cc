@@ -226,14 +226,8 @@ bool Window::BelongsHere(Control* control) const {
 void Window::SendToControl(Control* control, EventType type, WPARAM wparam, LPARAM lparam,
                            float pressure) {
   if (control == nullptr) return;
-  EventArgs args;
-  args.type = type;
-  args.sender = control;
-  args.timestamp = ::GetTickCount();
-  args.mouse_point = last_mouse_point_;
+  EventArgs args = MakeEventArgs(type, control, last_mouse_point_, wparam, lparam);
   args.key = static_cast<wchar_t>(wparam);
-  args.wparam = static_cast<int>(wparam);
-  args.lparam = lparam;
   args.pressure = pressure;
   control->HandleMessageTemplate(args);
 }

@@ -64,13 +64,7 @@ class TestWindow : public ui::Window {
   void NotifyControl(ui::Control* control, ui::EventType type, WPARAM wparam = 0,
                      LPARAM lparam = 0) override {
     notified.push_back(type);
-    ui::EventArgs args;
-    args.type = type;
-    args.sender = control;
-    args.timestamp = ::GetTickCount();
-    args.mouse_point = last_mouse_pos;
-    args.wparam = static_cast<int>(wparam);
-    args.lparam = lparam;
+    ui::EventArgs args = ui::MakeEventArgs(type, control, last_mouse_pos, wparam, lparam);
     control->HandleMessageTemplate(args);
   }
 
