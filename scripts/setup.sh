@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool imagemagick fonts-wqy-microhei
   googletest tinyproxy python3-pycryptodome
   zip unzip p7zip-full
+  python3-pil optipng  # scripts/render-skin.sh
 )
 
 missing=()
