@@ -613,11 +613,13 @@ void Window::FadeIn() {
   if (root_ == nullptr || !IsWindowsVistaOrLater()) return;
   AnimationPlayer* fade = root_->GetAnimationManager().SetFadeAlpha(true);
   if (fade != nullptr) {
-    // The fade drives the whole window's opacity rather than the root's own alpha.
-    root_->SetAlpha(255);
+    // The fade drives the whole window's opacity rather than the root's own alpha. The root
+    // stays transparent until the first step, so the run starts from 0 and nothing shows
+    // before it; from then on the root is opaque and the window alpha fades.
     Control* root = root_;
     fade->SetCallback(BindWeak([this, root](int value) {
       alpha_ = value;
+      root->SetAlpha(255);
       RECT pos = root->GetPos();
       Invalidate(pos);
     }));
