@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_strings.h"
+#include "app/main_window.h"
 #include "base/thread_registry.h"
 #include "report/event_report.h"
 #include "report/thread_ids.h"
@@ -26,6 +27,29 @@ void MainThread::Init() {
   InitReportCommon();
   if (!StartUiFramework()) return;
   ReportAppStart(static_cast<int>(system_dpi_), static_cast<int>(CurrentScalePercent()));
+  ShowMainWindow();
+}
+
+// Makes the installer window, brings it to the front and leaves it there without keeping it on
+// top. A skin that cannot be built, or lacks a control the window needs, is a damaged download:
+// the user is told so and the program ends.
+void MainThread::ShowMainWindow() {
+  auto* window = new CMainWindow();  // lives until the process ends
+  constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+  HWND hwnd = window->Create(nullptr, L"MainWindow", kStyle, 0);
+  if (hwnd == nullptr || !window->missing_control().empty()) {
+    if (hwnd != nullptr) ::DestroyWindow(hwnd);  // deletes the window object
+    std::wstring text = FormatWithProductName(kBrokenSkinText);
+    std::wstring caption = FormatWithProductName(kInstancePromptCaption);
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    PostQuitMessage(0);
+    return;
+  }
+  window->SetTitle(FormatWithProductName(kWindowTitle));
+  window->CenterOnOwner();
+  window->ShowWindow(true, true);
+  ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ::SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void MainThread::Cleanup() {

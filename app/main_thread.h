@@ -25,6 +25,7 @@ class MainThread : public nbase::FrameworkThread {
   bool AcquireSingleInstance();
   void StartWorkers();
   bool StartUiFramework();
+  void ShowMainWindow();
   static UINT CurrentScalePercent();
 
   std::unique_ptr<MiscThread> misc_thread_;

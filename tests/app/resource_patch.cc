@@ -1,6 +1,8 @@
-// Test tool: copies an executable and removes, garbles or truncates its skin archive resource
-// (136, type "THEME"), so that tests can see how the program copes with a damaged download.
+// Test tool: copies an executable and removes, garbles, truncates or replaces its skin archive
+// resource (136, type "THEME"), so that tests can see how the program copes with a damaged
+// download or a damaged skin.
 //   resource_patch.exe IN OUT delete|garbage|truncate
+//   resource_patch.exe IN OUT replace ARCHIVE
 // The copy is rebuilt from all of the original's resources (Wine's UpdateResource does not
 // delete single entries), with the skin archive changed as asked.
 #include <windows.h>
@@ -57,14 +59,28 @@ bool ReadResources(const wchar_t* path, std::vector<Resource>* resources_out) {
   return !resources_out->empty();
 }
 
+bool ReadWholeFile(const wchar_t* path, std::vector<char>* bytes_out) {
+  FILE* file = _wfopen(path, L"rb");
+  if (file == nullptr) return false;
+  char buffer[65536];
+  size_t read;
+  while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+    bytes_out->insert(bytes_out->end(), buffer, buffer + read);
+  }
+  fclose(file);
+  return !bytes_out->empty();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
-    fwprintf(stderr, L"usage: resource_patch IN OUT delete|garbage|truncate\n");
+  const std::wstring mode = argc >= 4 ? argv[3] : L"";
+  if (argc != (mode == L"replace" ? 5 : 4)) {
+    fwprintf(stderr, L"usage: resource_patch IN OUT delete|garbage|truncate|replace ARCHIVE\n");
     return 2;
   }
-  const std::wstring mode = argv[3];
+  std::vector<char> replacement;
+  if (mode == L"replace" && !ReadWholeFile(argv[4], &replacement)) return 9;
   std::vector<Resource> resources;
   if (!ReadResources(argv[1], &resources)) return 3;
   if (!CopyFileW(argv[1], argv[2], FALSE)) return 4;
@@ -76,7 +92,9 @@ int wmain(int argc, wchar_t** argv) {
     if (resource.type == L"THEME" && resource.name == L"#136") {
       found = true;
       if (mode == L"delete") continue;
-      if (mode == L"truncate") {
+      if (mode == L"replace") {
+        resource.bytes = replacement;
+      } else if (mode == L"truncate") {
         resource.bytes.resize(resource.bytes.size() / 2);  // loses the central directory
       } else {
         for (size_t i = 0; i < resource.bytes.size(); ++i) {

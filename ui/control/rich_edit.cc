@@ -384,6 +384,23 @@ void RichEdit::SetEnabled(bool enabled) {
   SetTextColor(text_color_);
 }
 
+// Asks the engine how tall its text is when laid out at |width| pixels (the control's width,
+// padding included), and adds the vertical padding back.
+int RichEdit::GetNaturalHeight(int width) const {
+  if (!HasEngine() || width <= 0) return 0;
+  RECT padding = GetLayout()->GetPadding();
+  SIZEL extent = {0, 0};  // ignored when fitting to content
+  LONG text_width = width - padding.left - padding.right;
+  LONG text_height = 0;
+  HDC screen = ::GetDC(nullptr);
+  HRESULT hr = host_->services()->TxGetNaturalSize(DVASPECT_CONTENT, screen, nullptr, nullptr,
+                                                    kTxtNaturalSizeFitToContent, &extent,
+                                                    &text_width, &text_height);
+  ::ReleaseDC(nullptr, screen);
+  if (FAILED(hr) || text_height <= 0) return 0;
+  return text_height + padding.top + padding.bottom;
+}
+
 RECT RichEdit::GetTextRect() const {
   RECT rect = GetPaddingPos();
   if (ScrollBar* bar = GetVerticalScrollBar(); bar && bar->IsVisible()) {
@@ -417,6 +434,9 @@ void RichEdit::StyleChanged() {
       kTxtBitRichText | kTxtBitMultiLine | kTxtBitReadOnly | kTxtBitUsePassword | kTxtBitWordWrap |
           kTxtBitParaFormatChange,
       bits | kTxtBitParaFormatChange);
+  // Some engines read the wrap bit only when they are created; the target device switches
+  // wrapping (0: wrap at the client width, 1: never) at any time.
+  Send(EM_SETTARGETDEVICE, 0, (bits & kTxtBitWordWrap) ? 0 : 1);
   Invalidate();
 }
 

@@ -50,6 +50,8 @@ class RichEdit : public ScrollableBox {
   // Selection in characters; -1 as end means the end of the text.
   void SetSel(long start, long end);
   void GetSel(long* start, long* end) const;
+  // The height the text needs at that width (padding included); 0 without an engine.
+  int GetNaturalHeight(int width) const;
   void Copy();
   void Paste();
 

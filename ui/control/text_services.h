@@ -26,6 +26,8 @@ constexpr DWORD kTxtBitCharFormatChange = 0x20000;
 constexpr DWORD kTxtBitParaFormatChange = 0x40000;
 constexpr DWORD kTxtBitClientRectChange = 0x100000;
 constexpr DWORD kTxtViewInactive = static_cast<DWORD>(-1);
+// TxGetNaturalSize mode: the size the whole text needs at the given width.
+constexpr DWORD kTxtNaturalSizeFitToContent = 1;
 
 extern const GUID kIidTextServices;  // {8D33F740-CF58-11CE-A89D-00AA006CADC5}
 extern const GUID kIidTextHost;      // {13E670F4-1A5A-11CF-ABEB-00AA00B65EA1}

@@ -497,15 +497,21 @@ void Window::NeedUpdate() {
   Invalidate(client);
 }
 
+// The size an auto-sized root asks for, within its limits.
+SIZE Window::EstimateContentSize() const {
+  SIZE size = root_->EstimateSize(SIZE{99999, 99999});
+  size.cx = std::max<LONG>(size.cx, root_->GetMinWidth());
+  if (root_->GetMaxWidth() >= 0) size.cx = std::min<LONG>(size.cx, root_->GetMaxWidth());
+  size.cy = std::max<LONG>(size.cy, root_->GetMinHeight());
+  if (root_->GetMaxHeight() >= 0) size.cy = std::min<LONG>(size.cy, root_->GetMaxHeight());
+  return size;
+}
+
 void Window::ArrangeRootIfAuto() {
   // IsArranged() reads "a layout pass is due".
   if (!update_needed_ || !root_->IsArranged()) return;
   if (root_->GetFixedWidth() != -2 && root_->GetFixedHeight() != -2) return;
-  SIZE size = root_->EstimateSize(SIZE{99999, 99999});
-  size.cx = std::max<LONG>(size.cx, root_->GetMinWidth());
-  size.cx = std::min<LONG>(size.cx, root_->GetMaxWidth());
-  size.cy = std::max<LONG>(size.cy, root_->GetMinHeight());
-  size.cy = std::min<LONG>(size.cy, root_->GetMaxHeight());
+  SIZE size = EstimateContentSize();
   RECT rect;
   ::GetWindowRect(hwnd_, &rect);
   ::MoveWindow(hwnd_, rect.left, rect.top, size.cx, size.cy, TRUE);

@@ -180,6 +180,7 @@ class Window : public virtual nbase::SupportWeakCallback, public IUIMessageFilte
   bool RegisterSuperClass();
   void OnPaint();
   void ArrangeRootIfAuto();
+  SIZE EstimateContentSize() const;
   void RepairAlpha(const RECT& client);
   bool HasShadowBox() const { return shadow_.attached && shadow_.box != nullptr; }
 

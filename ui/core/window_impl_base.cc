@@ -104,16 +104,21 @@ LRESULT WindowImplBase::BuildContent() {
   OnWindowInit();
   // 6. A root sized by its content sizes the window.
   if (root_->GetFixedWidth() == -2 || root_->GetFixedHeight() == -2) {
-    SIZE size = root_->EstimateSize(SIZE{99999, 99999});
-    size.cx = std::max<LONG>(size.cx, root_->GetMinWidth());
-    if (root_->GetMaxWidth() >= 0) size.cx = std::min<LONG>(size.cx, root_->GetMaxWidth());
-    size.cy = std::max<LONG>(size.cy, root_->GetMinHeight());
-    if (root_->GetMaxHeight() >= 0) size.cy = std::min<LONG>(size.cy, root_->GetMaxHeight());
+    SIZE size = EstimateContentSize();
     ::MoveWindow(hwnd_, 0, 0, size.cx, size.cy, FALSE);
   }
   // 7. System buttons.
   AttachSystemButtons();
   return 0;
+}
+
+void WindowImplBase::ResizeToContent() {
+  if (root_ == nullptr || hwnd_ == nullptr) return;
+  if (root_->GetFixedWidth() != -2 && root_->GetFixedHeight() != -2) return;
+  SIZE size = EstimateContentSize();
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  root_->Arrange();
 }
 
 void WindowImplBase::AttachSystemButtons() {
@@ -225,10 +230,12 @@ LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lparam, bool* handl
   }
   const LONG shadow_x = shadow_.attached ? shadow_.corner.left + shadow_.corner.right : 0;
   const LONG shadow_y = shadow_.attached ? shadow_.corner.top + shadow_.corner.bottom : 0;
-  if (min_size_.cx - shadow_x != 0) info->ptMinTrackSize.x = min_size_.cx;
-  if (min_size_.cy - shadow_y != 0) info->ptMinTrackSize.y = min_size_.cy;
-  if (max_size_.cx - shadow_x != 0) info->ptMaxTrackSize.x = max_size_.cx;
-  if (max_size_.cy - shadow_y != 0) info->ptMaxTrackSize.y = max_size_.cy;
+  // A limit the skin did not set reads 0 (or, with the shadow subtracted, less): the system's
+  // value stays, otherwise a resizable window with a shadow would be held at no size at all.
+  if (min_size_.cx - shadow_x > 0) info->ptMinTrackSize.x = min_size_.cx;
+  if (min_size_.cy - shadow_y > 0) info->ptMinTrackSize.y = min_size_.cy;
+  if (max_size_.cx - shadow_x > 0) info->ptMaxTrackSize.x = max_size_.cx;
+  if (max_size_.cy - shadow_y > 0) info->ptMaxTrackSize.y = max_size_.cy;
   return 0;
 }
 

@@ -66,6 +66,8 @@ class WindowImplBase : public Window {
   }
   // Builds and attaches the control tree; -1 makes window creation fail.
   LRESULT BuildContent();
+  // A window whose root is sized by its content follows it after the content changed size.
+  void ResizeToContent();
   void AttachSystemButtons();
   bool OnSystemButton(EventArgs* args);
   LRESULT RouteToHandler(UINT message, WPARAM wparam, LPARAM lparam, bool* handled);

@@ -97,6 +97,20 @@ TEST_F(WindowTest, BuildsTheSkinWithShadowAndSize) {
   EXPECT_EQ(label.top, 14);
 }
 
+// The installer's style: resizable, so the system applies the size limits. A skin without
+// mininfo/maxinfo must keep the system's limits, not collapse the window.
+TEST_F(WindowTest, ResizableWindowWithoutLimitsKeepsItsSkinSize) {
+  auto* window = new TestSkinWindow();
+  HWND hwnd = window->Create(nullptr, L"resizable",
+                             WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 0);
+  ASSERT_NE(hwnd, nullptr);
+  RECT rect;
+  ::GetWindowRect(hwnd, &rect);
+  EXPECT_EQ(rect.right - rect.left, 300 + 28);
+  EXPECT_EQ(rect.bottom - rect.top, 200 + 28);
+  ::DestroyWindow(hwnd);  // deletes window
+}
+
 TEST_F(WindowTest, HitTestTable) {
   POINT button = CenterOf(L"btn");
   POINT label = CenterOf(L"caption_label");

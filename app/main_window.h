@@ -1,0 +1,105 @@
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "ui/box/box.h"
+#include "ui/control/button.h"
+#include "ui/control/label.h"
+#include "ui/control/progress.h"
+#include "ui/control/rich_edit.h"
+#include "ui/core/event.h"
+#include "ui/core/window_impl_base.h"
+
+// Where an installation stands; changed only on the UI thread.
+enum InstallState {
+  kStateIdle = 0,
+  kStateDownloading = 1,
+  kStateInstalling = 2,
+  kStateInstalled = 3,
+  kStateDownloadFailed = 4,
+  kStateProductRunning = 5,
+  kStateRunFailed = 6,
+  kStateExitPrompt = 7,
+};
+
+// The installer's only main window: six pages stacked in one container, two headers, a title
+// bar with an exit button and a collapsible install-directory bar. Lives until the process ends:
+// every close request ends the process.
+class CMainWindow : public ui::WindowImplBase {
+ public:
+  CMainWindow();
+  ~CMainWindow() override;
+
+  std::wstring WindowClassName() const override { return L"MainWindow"; }
+  void OnWindowInit() override;
+  LRESULT OnCloseMessage(UINT message, WPARAM wparam, LPARAM lparam, bool* handled) override;
+  std::wstring SkinFolder() override { return L"basic"; }
+  std::wstring SkinFile() override { return L"basic.xml"; }
+
+  // Empty when the skin holds every control the window needs; otherwise the name of the first
+  // one it lacks (or has with the wrong type). The window is then not wired and must not be used.
+  const std::wstring& missing_control() const { return missing_control_; }
+
+  // Opens the customise bar when it is closed and closes it when it is open; the window grows or
+  // shrinks by the bar's height.
+  void ToggleCustomizeBar();
+
+  // Page switches. Each returns true when the step was taken.
+  bool BeginInstall();
+  bool Reinstall();
+  bool ShowExitPage();
+  void ShowInstalled();
+  void ShowDownloadFailed();
+  void ShowInstallFailed();
+
+  bool OnClicked(ui::EventArgs* args);
+  bool OnAgreementChanged(ui::EventArgs* args);
+
+  InstallState state() const { return state_; }
+  const std::wstring& install_dir() const { return install_dir_; }
+
+ private:
+  bool FindRequiredControls();
+  void AttachClickHandlers();
+  void SetOptionalTexts();
+  // Fades each control of the list in (show) or out.
+  static void FadeAll(std::initializer_list<ui::Control*> controls, bool show);
+
+  ui::Button* btn_startinstall_ = nullptr;
+  ui::Button* btn_expand_ = nullptr;
+  ui::Button* btn_reinstall_ = nullptr;
+  ui::VBox* welcompage_ = nullptr;
+  ui::VBox* installpage_ = nullptr;
+  ui::VBox* installedpage_ = nullptr;
+  ui::VBox* installfaildpage_ = nullptr;
+  ui::VBox* exit_startpage_ = nullptr;
+  ui::VBox* runfaildpage_ = nullptr;
+  ui::HBox* download_alert_ = nullptr;
+  ui::Box* customizebar_ = nullptr;
+  ui::Progress* progress_install_ = nullptr;
+  ui::Label* progress_install_value_ = nullptr;
+  ui::Label* download_failed_msg_ = nullptr;
+  ui::RichEdit* edit_installdir_ = nullptr;
+  ui::Button* btn_exit_ = nullptr;
+  ui::Box* bkimage1_ = nullptr;
+  ui::Box* bkimage2_ = nullptr;
+  bool customize_expanded_ = false;
+
+  std::wstring package_service_url_;
+  std::wstring download_dir_;
+  std::wstring package_path_;
+  std::wstring install_dir_;
+  std::wstring channel_;
+  int progress_permille_ = 0;
+  InstallState state_ = kStateIdle;
+  bool was_installed_ = false;
+  int download_result_ = 0;
+  int install_exit_code_ = 0;
+  int reinstall_clicks_ = 0;
+  int download_attempt_ = 0;
+
+  std::wstring missing_control_;
+};
