@@ -48,11 +48,11 @@ def scaled(value, percent):
 class Canvas:
     """A transparent drawing surface in logical units, supersampled."""
 
-    def __init__(self, width_px, height_px, units_per_px):
-        self.ss = SUPERSAMPLE
+    def __init__(self, width_px, height_px, px_per_unit):
         self.size = (width_px, height_px)
-        self.k = SUPERSAMPLE * units_per_px  # supersampled pixels per logical unit
-        self.image = Image.new("RGBA", (width_px * self.ss, height_px * self.ss), (0, 0, 0, 0))
+        self.k = SUPERSAMPLE * px_per_unit  # supersampled pixels per logical unit
+        self.image = Image.new("RGBA", (width_px * SUPERSAMPLE, height_px * SUPERSAMPLE),
+                               (0, 0, 0, 0))
         self.draw = ImageDraw.Draw(self.image)
 
     def p(self, *values):
