@@ -8,6 +8,7 @@
 //   answers              the answers so far, with what the callback saw when it ran
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,7 @@ namespace {
 std::wstring g_dir;
 std::string g_answers = "[";
 bool g_inside_show = false;
+std::atomic<bool> g_answered{false};
 
 template <typename T>
 T* FindWindowOf() {
@@ -86,6 +88,7 @@ std::string Execute(const std::string& command) {
 void AnswerCommand(const std::string& command) {
   probe::WriteFileAtomically(g_dir + L"\\reply", Execute(command));
   DeleteFileW((g_dir + L"\\command").c_str());
+  g_answered = true;
 }
 
 // Polls for commands and hands each to the UI thread once the thread is registered.
@@ -97,11 +100,12 @@ void PollCommands() {
     while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) {
       command.pop_back();
     }
+    g_answered = false;
     if (!nbase::ThreadRegistry::PostTask(kThreadUi, [command] { AnswerCommand(command); })) {
       continue;  // the UI thread is not up yet: try again on the next round
     }
-    // Wait until the UI thread took it, so it is not posted twice.
-    while (GetFileAttributesW((g_dir + L"\\command").c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(20);
+    // Wait until the UI thread answered, so the command is not posted twice.
+    while (!g_answered) Sleep(10);
   }
 }
 

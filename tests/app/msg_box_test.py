@@ -41,9 +41,7 @@ class MsgBoxTest(unittest.TestCase):
     def assert_owner_back(self):
         main = self.app.command("tree")
         self.assertTrue(main["enabled"])
-        active = run.subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
-                                    text=True).stdout.strip()
-        self.assertEqual(active, self.app.window, "the installer window has the focus again")
+        self.assertTrue(main["foreground"] and main["has_focus"], "the owner has the focus again")
 
     def test_yes_is_left_focused_and_answers_yes(self):
         before, box = self.show()

@@ -118,6 +118,8 @@ std::string DescribeWindow(const ui::Window& window) {
                     ",\"window_rect\":" + RectJson(window_rect) +
                     ",\"client_rect\":" + RectJson(client) +
                     ",\"enabled\":" + Bool(IsWindowEnabled(hwnd)) +
+                    ",\"foreground\":" + Bool(GetForegroundWindow() == hwnd) +
+                    ",\"has_focus\":" + Bool(GetFocus() == hwnd) +
                     ",\"focus\":" + Quote(focus != nullptr ? focus->GetName() : L"") +
                     ",\"controls\":{";
   if (window.GetRoot() != nullptr) DescribeControl(window.GetRoot(), &out);

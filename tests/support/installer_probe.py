@@ -92,8 +92,9 @@ class ProbedInstaller:
         tree = self.command(f"tree {which}")
         left, top, right, bottom = tree["controls"][name]["rect"]
         x0, y0 = self.client_origin(tree)
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x0 + (left + right) // 2),
-                        str(y0 + (top + bottom) // 2), "click", str(button)],
+        # No --sync: it waits forever when the pointer is already there.
+        subprocess.run(["xdotool", "mousemove", str(x0 + (left + right) // 2),
+                        str(y0 + (top + bottom) // 2), "sleep", "0.15", "click", str(button)],
                        check=True, timeout=10)
 
     @staticmethod
