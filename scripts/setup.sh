@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix libz-mingw-w64-dev
   cmake ninja-build dpkg-dev
   wine wine32 wine64
-  xvfb xauth xdotool imagemagick fonts-wqy-microhei
+  xvfb xauth xdotool xclip xcompmgr imagemagick fonts-wqy-microhei
   googletest tinyproxy python3-pycryptodome
   zip unzip p7zip-full
   python3-pil optipng  # scripts/render-skin.sh

@@ -6,6 +6,7 @@
 //   msgbox JSON          shows the message box over the main window: {"content": .., "title":
 //                        .., "yes": .., "no": ..}; its answers are kept for "answers"
 //   answers              the answers so far, with what the callback saw when it ran
+//   exit                 ends the program at once with exit code 0
 #include <windows.h>
 
 #include <atomic>
@@ -81,6 +82,11 @@ std::string Execute(const std::string& command) {
     return "true";
   }
   if (verb == "answers") return g_answers + "]";
+  if (verb == "exit") {
+    // Ends the program the way closing its window does.
+    probe::WriteFileAtomically(g_dir + L"\\reply", "true");
+    TerminateProcess(GetCurrentProcess(), 0);
+  }
   return "\"unknown command\"";
 }
 

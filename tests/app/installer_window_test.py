@@ -125,7 +125,10 @@ class EndingTest(unittest.TestCase):
 
     def test_alt_f4_ends_the_process_at_once(self):
         with ip.ProbedInstaller() as app:
-            run.send_key(app.window, "alt+F4")
+            # Without a window manager X sends keys to the window under the pointer.
+            ip.wait_until(lambda: app.command("tree")["foreground"], message="window in front")
+            x0, y0, _, _ = app.command("tree")["window_rect"]
+            xdotool("mousemove", str(x0 + 100), str(y0 + 60), "sleep", "0.2", "key", "alt+F4")
             self.assert_ends_with_zero(app, 5)
 
     def test_exit_button_ends_the_process(self):

@@ -41,13 +41,45 @@ class ProbedInstaller:
         self.process = subprocess.Popen([run.WINE_RUN, PROBE, *self.args], env=env,
                                         stdout=subprocess.DEVNULL,
                                         stderr=None if "PROBE_WINEDEBUG" in os.environ else subprocess.DEVNULL)
-        self.window = run.wait_for_window(WINDOW_TITLE)
+        self.wait_for_own_window()
         self.tree = self.wait_for_tree()
+        # Let the fade-in end; Wine may give the window a new X window meanwhile, so look again.
+        time.sleep(0.6)
+        self.window = self.wait_for_own_window()
         return self
 
     def __exit__(self, *exc):
-        run.stop(self.process)
+        # End it from inside, as closing the window would, and wait until its window is gone,
+        # so the next program of the test does not meet this one's window or instance lock.
+        if self.process.poll() is None:
+            try:
+                self.command("exit", timeout=10)
+            except AssertionError:
+                pass
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                run.stop(self.process)
         self.dir.cleanup()
+
+    def own_windows(self):
+        """Visible X windows of this program (X ids are reused, so titles alone can mislead)."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                             capture_output=True, text=True).stdout
+        return [w for w in out.split() if w]
+
+    def wait_for_own_window(self, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for window in self.own_windows():
+                name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True,
+                                      text=True).stdout.strip()
+                if name == WINDOW_TITLE:
+                    return window
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.25)
+        raise AssertionError(f"the program showed no window titled {WINDOW_TITLE!r}")
 
     def command(self, text, timeout=30.0):
         """Runs one probe command and returns its JSON answer."""

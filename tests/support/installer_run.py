@@ -21,8 +21,20 @@ def wine_env(prefix=None):
 
 def start_installer(*args, prefix=None):
     """Starts one copy of the installer; the returned process is the Windows program itself."""
-    return subprocess.Popen([WINE_RUN, INSTALLER, *args], env=wine_env(prefix),
+    return start_program(INSTALLER, *args, prefix=prefix)
+
+
+def start_program(program, *args, prefix=None, extra_env=None):
+    """Starts a Windows program of the build under Wine, with extra environment variables."""
+    env = wine_env(prefix)
+    env.update(extra_env or {})
+    return subprocess.Popen([WINE_RUN, program, *args], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def windows_path(path):
+    """The path as a Windows program under Wine sees it (drive Z: is the Linux root)."""
+    return "Z:" + path.replace("/", "\\")
 
 
 def find_windows(name_pattern):
@@ -59,6 +71,54 @@ def send_key(window, key):
 
 def screenshot(path):
     subprocess.run(["import", "-window", "root", path], capture_output=True, timeout=30)
+
+
+class Screen:
+    """A screenshot of the whole display: kept as a PNG for a person to look at, and its pixels
+    for the test to check."""
+
+    def __init__(self, path):
+        screenshot(path)
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                             check=True, timeout=30).stdout
+        magic, width, height, _, self.pixels = ppm.split(maxsplit=4)
+        assert magic == b"P6"
+        self.width, self.height = int(width), int(height)
+
+    def pixel(self, x, y):
+        """(r, g, b) at a screen point."""
+        offset = (y * self.width + x) * 3
+        return tuple(self.pixels[offset:offset + 3])
+
+    def count(self, rect, predicate):
+        """How many pixels of the screen rectangle (left, top, right, bottom) satisfy
+        predicate((r, g, b))."""
+        left, top, right, bottom = rect
+        return sum(1 for y in range(top, bottom) for x in range(left, right)
+                   if predicate(self.pixel(x, y)))
+
+
+def near(colour, expected, tolerance=8):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                          check=True, timeout=30).stdout
+
+
+def visible_windows_of(class_name):
+    """Ids of the visible X windows a program made (Wine names their class after the .exe)."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", class_name],
+                            capture_output=True, text=True, timeout=30)
+    return [w for w in result.stdout.split() if w]
+
+
+def window_geometry(window):
+    """(x, y, width, height) of an X window."""
+    values = dict(line.split("=", 1) for line in
+                  xdotool("getwindowgeometry", "--shell", window).split())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
 def stop(process):

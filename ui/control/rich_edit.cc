@@ -3,6 +3,7 @@
 #include "ui/control/rich_edit.h"
 
 #include <oleauto.h>
+#include <shlobj.h>
 
 #include <cwctype>
 #include <functional>
@@ -28,18 +29,39 @@ namespace {
 using CreateTextServicesFunction = HRESULT(WINAPI*)(IUnknown* outer, IUnknown* host,
                                                     IUnknown** services);
 
-// The engine's library, by its full path: a bare name would search the program's folder first,
-// where a planted file of that name would be loaded instead. Loaded once, never freed, since
-// every text box of the process shares it.
-// Loaded once, by its full system path: the program runs elevated from a folder anyone can
-// write to, where a planted copy would otherwise be found first.
-HMODULE LoadRichEditLibrary() {
-  static HMODULE library = [] {
-    HMODULE loaded = nbase::LoadSystemLibrary(L"msftedit.dll");
-    if (!loaded) ::OutputDebugStringW(L"RichEdit: cannot load msftedit.dll\n");
-    return loaded;
+// The newer engine that other products install into the shared folder of Common Files, loaded
+// by its full path. Null when there is none.
+HMODULE LoadSharedRichEdit() {
+  wchar_t common_files[MAX_PATH];
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, SHGFP_TYPE_CURRENT,
+                                common_files))) {
+    return nullptr;
+  }
+  std::wstring path = std::wstring(common_files) + L"\\microsoft shared\\msftedit50.dll";
+  if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+  return ::LoadLibraryW(path.c_str());
+}
+
+// The library's CreateTextServices; a library without it is let go again.
+CreateTextServicesFunction FindFactory(HMODULE library) {
+  if (!library) return nullptr;
+  auto factory = reinterpret_cast<CreateTextServicesFunction>(
+      reinterpret_cast<void*>(::GetProcAddress(library, "CreateTextServices")));
+  if (!factory) ::FreeLibrary(library);
+  return factory;
+}
+
+// The shared newer engine when installed, else the system's msftedit.dll. Never by bare name:
+// the program runs elevated from a folder anyone can write to, where a planted copy would be
+// found first. Loaded once and kept, since every text box of the process shares it.
+CreateTextServicesFunction TextServicesFactory() {
+  static CreateTextServicesFunction factory = [] {
+    CreateTextServicesFunction found = FindFactory(LoadSharedRichEdit());
+    if (!found) found = FindFactory(nbase::LoadSystemLibrary(L"msftedit.dll"));
+    if (!found) ::OutputDebugStringW(L"RichEdit: no rich edit engine could be loaded\n");
+    return found;
   }();
-  return library;
+  return factory;
 }
 
 COLORREF ToColorRef(DWORD argb) {
@@ -75,10 +97,7 @@ class TextHost : public TextHostInterface {
   }
 
   bool Create() {
-    HMODULE library = LoadRichEditLibrary();
-    if (!library) return false;
-    auto create = reinterpret_cast<CreateTextServicesFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(library, "CreateTextServices")));
+    CreateTextServicesFunction create = TextServicesFactory();
     if (!create || FAILED(create(nullptr, this, &unknown_)) || !unknown_) return false;
     if (FAILED(unknown_->QueryInterface(kIidTextServices, reinterpret_cast<void**>(&services_))) ||
         !services_) {
@@ -626,6 +645,11 @@ void RichEdit::HandleMessage(EventArgs& args) {
       if (args.type != kEventMouseMove) ScrollableBox::HandleMessage(args);
       return;
     }
+    case kEventMouseScrollWheel:
+      // The engine lays out and scrolls the text itself; the box around it has no children
+      // to scroll. The event carries the signed wheel delta, the message wants it high.
+      Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(args.wparam)), args.lparam);
+      return;
     default:
       ScrollableBox::HandleMessage(args);
   }

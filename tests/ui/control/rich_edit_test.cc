@@ -197,9 +197,10 @@ TEST_F(RichEditTest, ReturnKey) {
   const Case cases[] = {
       {true, false, false, false, true, false},
       {true, false, true, false, false, true},  // Ctrl+Return breaks the line
-      // Shift+Return always goes to the engine and never raises the event. Known quirk: the
-      // engine under Wine inserts nothing for it here, so its text is not checked (yet).
-      {true, false, false, true, false, false},
+      // Shift+Return always goes to the engine and never raises the event; the engine breaks
+      // the line inside the paragraph. Wine's engine reads that break back as a space where
+      // Windows' gives a vertical tab (the real-window test shows the second line).
+      {true, false, false, true, false, true},
       {true, true, true, false, true, false},
       {true, true, false, false, false, true},
       {false, false, false, false, false, true},
@@ -218,10 +219,9 @@ TEST_F(RichEditTest, ReturnKey) {
                              ui::kEventReturn) == 1;
     std::wstring text = edit_.GetText();
     EXPECT_EQ(raised, c.raises_event) << c.ctrl << c.shift << c.want_ctrl;
-    if (!c.shift) {
-      EXPECT_EQ(text.find_first_of(L"\r\n\v") == 1, c.inserts_break)
-          << c.ctrl << c.shift << c.want_ctrl;
-    }
+    std::wstring breaks = c.shift ? L"\v " : L"\r\n\v";
+    EXPECT_EQ(text.size() == 3 && breaks.find(text[1]) != std::wstring::npos, c.inserts_break)
+        << c.ctrl << c.shift << c.want_ctrl;
     EXPECT_EQ(text.front(), L'a');
   }
 }
