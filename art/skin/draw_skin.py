@@ -12,8 +12,8 @@ control has a fixed size is drawn pixel for pixel.
 Images that the skin draws as nine-grids (buttons, the shadow) are the same in every folder: the
 framework scales their corners by the DPI itself, so their content is always logical pixels.
 
-Every image is reduced to a palette of at most a few dozen colours before it is saved: flat
-shapes need no more, and palette files are a fraction of the size.
+Every image is reduced to at most 256 colours before it is saved, and optipng then writes it
+as a palette image: flat shapes need no more, and palette files are a fraction of the size.
 """
 
 import math
@@ -48,11 +48,11 @@ def scaled(value, percent):
 class Canvas:
     """A transparent drawing surface in logical units, supersampled."""
 
-    def __init__(self, width_px, height_px, units_per_px):
-        self.ss = SUPERSAMPLE
+    def __init__(self, width_px, height_px, px_per_unit):
         self.size = (width_px, height_px)
-        self.k = SUPERSAMPLE * units_per_px  # supersampled pixels per logical unit
-        self.image = Image.new("RGBA", (width_px * self.ss, height_px * self.ss), (0, 0, 0, 0))
+        self.k = SUPERSAMPLE * px_per_unit  # supersampled pixels per logical unit
+        self.image = Image.new("RGBA", (width_px * SUPERSAMPLE, height_px * SUPERSAMPLE),
+                               (0, 0, 0, 0))
         self.draw = ImageDraw.Draw(self.image)
 
     def p(self, *values):
@@ -187,7 +187,15 @@ def nine_grid_button(fill, border=None):
         c.rounded_rect((1, 1, size - 1, size - 1), 3, fill)
     else:
         c.rounded_rect((0, 0, size, size), 4, fill)
-    return c.result()
+    return on_white(c.result())
+
+
+def on_white(image):
+    """The picture over white, without transparency: every button of the skin stands on white,
+    and an opaque picture is stretched smoothly where one with transparent pixels is not."""
+    background = Image.new("RGBA", image.size, WHITE + (255,))
+    background.alpha_composite(image)
+    return background.convert("RGB")
 
 
 def close_glyph(percent, box, glyph_color, disc=None):
@@ -247,13 +255,26 @@ def images(percent):
         yield f"public/checkbox/{name}.png", check_box(percent, checked, hot)
 
 
-def to_palette(image, colors):
-    """Reduces to a palette; transparency is kept as the palette's alpha values."""
-    if image.mode == "RGB":
-        return image.quantize(colors=colors, method=Image.Quantize.MEDIANCUT,
-                              dither=Image.Dither.NONE)
-    return image.quantize(colors=colors, method=Image.Quantize.FASTOCTREE,
-                          dither=Image.Dither.NONE)
+def fit_palette(image):
+    """Keeps the 256 most used colours and moves every other pixel to the nearest of them, so
+    that the file can be written as a palette image. Flat shapes keep their colours exactly;
+    only rare shades of smoothed edges move, and by little."""
+    if image.mode == "RGBA":
+        # Fully transparent pixels all look the same.
+        clear = Image.new("RGBA", image.size, (0, 0, 0, 0))
+        image = Image.composite(image, clear, image.getchannel("A").point(lambda a: 255 * (a > 0)))
+    colors = sorted(image.getcolors(image.width * image.height), reverse=True)
+    if len(colors) <= 256:
+        return image
+    kept = [color for _, color in colors[:256]]
+
+    def nearest(color):
+        return min(kept, key=lambda k: sum((a - b) ** 2 for a, b in zip(k, color)))
+
+    mapping = {color: nearest(color) for _, color in colors[256:]}
+    reduced = Image.new(image.mode, image.size)
+    reduced.putdata([mapping.get(pixel, pixel) for pixel in image.getdata()])
+    return reduced
 
 
 def main():
@@ -264,8 +285,8 @@ def main():
         for path, image in images(percent):
             out = os.path.join(themes, folder, path)
             os.makedirs(os.path.dirname(out), exist_ok=True)
-            colors = 256 if path.endswith("bkg_top.png") else 48
-            to_palette(image, colors).save(out, optimize=True)
+            # Saved with all its channels; optipng then writes it as a palette image.
+            fit_palette(image).save(out, optimize=True)
 
 
 if __name__ == "__main__":
