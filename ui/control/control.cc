@@ -308,7 +308,14 @@ void Control::SetVisible(bool visible) {
   if (was_visible) Invalidate();  // the area it leaves
   visible_ = visible;
   if (!visible && window_ && window_->GetFocus() == this) window_->SetFocus(nullptr);
-  if (was_visible != IsVisible()) ArrangeAncestor();
+  if (was_visible == IsVisible()) return;
+  // Showing or hiding a child changes where its parent puts it and its siblings (a control
+  // shown for the first time has never been placed at all), so the parent lays out again.
+  if (parent_ != nullptr) {
+    static_cast<PlaceHolder*>(parent_)->ArrangeAncestor();
+  } else {
+    ArrangeAncestor();
+  }
 }
 
 void Control::SetEnabled(bool enabled) {

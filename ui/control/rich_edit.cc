@@ -495,8 +495,7 @@ void RichEdit::SetFont(int index) {
   format.dwEffects = (format.dwEffects & ~(CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_AUTOCOLOR)) |
                      (font->bold ? CFE_BOLD : 0) | (font->italic ? CFE_ITALIC : 0) |
                      (font->underline ? CFE_UNDERLINE : 0);
-  host_->services()->OnTxPropertyBitsChange(kTxtBitCharFormatChange, kTxtBitCharFormatChange);
-  Invalidate();
+  ApplyCharFormat();
 }
 
 void RichEdit::SetTextColor(const std::wstring& color) {
@@ -508,7 +507,16 @@ void RichEdit::SetTextColor(const std::wstring& color) {
   CHARFORMATW& format = host_->char_format();
   format.crTextColor = ToColorRef(GlobalManager::GetTextColor(shown));
   format.dwEffects &= ~CFE_AUTOCOLOR;
+  ApplyCharFormat();
+}
+
+// Tells the engine the host's character format changed. Some engines read the host's format
+// only when they start, so it is also set directly, as the default and on the whole text.
+void RichEdit::ApplyCharFormat() {
+  CHARFORMATW format = host_->char_format();
   host_->services()->OnTxPropertyBitsChange(kTxtBitCharFormatChange, kTxtBitCharFormatChange);
+  Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  Send(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
   Invalidate();
 }
 

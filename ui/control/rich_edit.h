@@ -92,6 +92,7 @@ class RichEdit : public ScrollableBox {
   void SetStyleBit(DWORD bit, bool on);
   // Hands the style bits to the engine as its property bits.
   void StyleChanged();
+  void ApplyCharFormat();
   // Return and Tab handling; true when the key was consumed here.
   bool HandleReturn(bool key_down);
   bool HandleTab(bool key_down);

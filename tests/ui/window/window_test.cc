@@ -27,6 +27,7 @@ const char kSkin[] =
     "<Label name=\"caption_label\" text=\"Title\" width=\"100\" height=\"60\"/>"
     "<Button name=\"btn\" width=\"80\" height=\"40\" normalcolor=\"blue\" hotcolor=\"red\"/>"
     "</HBox>"
+    "<Box name=\"pages\"><VBox name=\"page1\"/><VBox name=\"page2\" visible=\"false\"/></Box>"
     "</VBox>"
     "</Window>";
 
@@ -109,6 +110,19 @@ TEST_F(WindowTest, ResizableWindowWithoutLimitsKeepsItsSkinSize) {
   EXPECT_EQ(rect.right - rect.left, 300 + 28);
   EXPECT_EQ(rect.bottom - rect.top, 200 + 28);
   ::DestroyWindow(hwnd);  // deletes window
+}
+
+// A page hidden at the first layout was never placed; showing it must lay it out where its
+// parent puts it.
+TEST_F(WindowTest, ShowingAHiddenPageLaysItOut) {
+  Control* page1 = window_->FindControl(std::wstring(L"page1"));
+  Control* page2 = window_->FindControl(std::wstring(L"page2"));
+  RECT pages = window_->FindControl(std::wstring(L"pages"))->GetPos();
+  page1->SetVisible(false);
+  page2->SetVisible(true);
+  PumpPaint();
+  RECT shown = page2->GetPos();
+  EXPECT_TRUE(::EqualRect(&shown, &pages));
 }
 
 TEST_F(WindowTest, HitTestTable) {
