@@ -7,6 +7,8 @@
 //                        .., "yes": .., "no": ..}; its answers are kept for "answers"
 //   answers              the answers so far, with what the callback saw when it ran
 //   exit                 ends the program at once with exit code 0
+// With KESTROVA_PROBE_TIMING=LOG it logs the moments of its start for the first-window
+// benchmark instead and ends when the window is fully shown.
 #include <windows.h>
 
 #include <atomic>
@@ -19,6 +21,7 @@
 #include "base/thread_registry.h"
 #include "report/thread_ids.h"
 #include "tests/app/probe_json.h"
+#include "tests/app/probe_timing.h"
 #include "ui/core/global_manager.h"
 
 namespace {
@@ -118,6 +121,11 @@ void PollCommands() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
+  wchar_t timing_log[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"KESTROVA_PROBE_TIMING", timing_log, MAX_PATH) > 0 &&
+      !probe::StartTiming(timing_log)) {
+    return 3;
+  }
   wchar_t dir[MAX_PATH] = {};
   if (GetEnvironmentVariableW(L"KESTROVA_PROBE_DIR", dir, MAX_PATH) > 0) {
     g_dir = dir;

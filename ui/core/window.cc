@@ -485,8 +485,11 @@ void Window::UpdateShadowPadding(bool maximized) {
 void Window::Invalidate(const RECT& rect) {
   if (hwnd_ == nullptr) return;
   ::InvalidateRect(hwnd_, &rect, FALSE);
-  // A layered window gets no WM_PAINT from the system: ask for one.
-  if (layered_) ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
+  // A layered window gets no WM_PAINT from the system: ask for one, once until it comes.
+  if (layered_ && !paint_posted_) {
+    paint_posted_ = true;
+    ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
+  }
 }
 
 void Window::NeedUpdate() {
@@ -520,6 +523,7 @@ void Window::ArrangeRootIfAuto() {
 // Painting in passes: 1 nothing to paint, 2 auto-sized root, 3 paint rectangle, 4 layout,
 // 5 surface, 6 controls, 7 output.
 void Window::OnPaint() {
+  paint_posted_ = false;
   PAINTSTRUCT ps;
   // 1. Nothing to paint.
   if (::IsIconic(hwnd_) || root_ == nullptr || render_context_ == nullptr) {
@@ -612,19 +616,23 @@ void Window::RepairAlpha(const RECT& client) {
 void Window::FadeIn() {
   if (root_ == nullptr || !IsWindowsVistaOrLater()) return;
   AnimationPlayer* fade = root_->GetAnimationManager().SetFadeAlpha(true);
-  if (fade != nullptr) {
-    // The fade drives the whole window's opacity rather than the root's own alpha. The root
-    // stays transparent until the first step, so the run starts from 0 and nothing shows
-    // before it; from then on the root is opaque and the window alpha fades.
-    Control* root = root_;
-    fade->SetCallback(BindWeak([this, root](int value) {
-      alpha_ = value;
-      root->SetAlpha(255);
-      RECT pos = root->GetPos();
-      Invalidate(pos);
-    }));
+  if (fade == nullptr) {
+    root_->SetFadeVisible(true);
+    return;
   }
+  // The fade drives the whole window's opacity rather than the root's own alpha: the run starts
+  // from the root's alpha (0 here), then the root stays opaque, so every frame is drawn whole
+  // and only the window's alpha changes.
+  Control* root = root_;
+  alpha_ = 0;
+  fade->SetCallback(BindWeak([this, root](int value) {
+    alpha_ = value;
+    RECT pos = root->GetPos();
+    Invalidate(pos);
+  }));
+  root_->SetAlpha(0);
   root_->SetFadeVisible(true);
+  root_->SetAlpha(255);
 }
 
 }  // namespace ui

@@ -257,6 +257,7 @@ class Window : public virtual nbase::SupportWeakCallback, public IUIMessageFilte
   WindowShadow shadow_;
   RECT alpha_fix_corner_ = {0, 0, 0, 0};
   bool fake_modal_ = false;
+  bool paint_posted_ = false;  // a WM_PAINT we posted has not arrived yet
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
-"""Time to the first visible window: the skinned test window (600 x 400 layered, with shadow,
-header image, labels, buttons and edit fields) against the floor, a bare layered window with one
-line of GDI+ text, and against the floor built with the framework's system imports. The programs
+"""Time to the first visible window: the installer itself (its probe build, which logs the
+moments of its start), the skinned test window (600 x 400 layered, with shadow, header image,
+labels, buttons and edit fields), the floor (a bare layered window with one line of GDI+ text)
+and the floor built with the framework's system imports. The programs
 run in turns under Wine on the current display; each appends the moments of its start to a log
 (time since the system created the process, wall clock, peak working set), and this driver adds
 the time from its own launch of the process. Not part of the test suite.
@@ -27,12 +28,14 @@ SKIN = os.path.join(SOURCE_DIR, "tests", "ui", "window", "data")
 SKIN_APP = os.path.join(run.BINARY_DIR, "tests", "ui", "window", "skin_window_app.exe")
 FLOORS = os.path.join(run.BINARY_DIR, "bench", "ui", "core")
 # name -> command line before and after the log file's path
+INSTALLER = os.path.join(run.BINARY_DIR, "tests", "app", "KestrovaInstallerProbe.exe")
 PROGRAMS = {
+    "installer": ([INSTALLER], []),
     "skinned": ([SKIN_APP, run.windows_path(SKIN)], ["--quit-when-shown"]),
     "floor": ([os.path.join(FLOORS, "layered_floor.exe")], []),
     "floor+imports": ([os.path.join(FLOORS, "layered_floor_imports.exe")], []),
 }
-MOMENTS = ("main", "started", "building", "built", "created", "painting", "painted")
+MOMENTS = ("main", "started", "building", "built", "created", "painting", "painted", "shown")
 
 
 def moments(log_path):
@@ -51,11 +54,15 @@ def run_once(name, tmp):
     log_path = os.path.join(tmp, f"{name}-{time.monotonic_ns()}.txt")
     (program, *before), after = PROGRAMS[name]
     launched_ms = time.time() * 1000
-    process = run.start_program(program, *before, run.windows_path(log_path), *after)
+    if name == "installer":  # the probe takes its log from the environment
+        process = run.start_program(program, extra_env={
+            "KESTROVA_PROBE_TIMING": run.windows_path(log_path)})
+    else:
+        process = run.start_program(program, *before, run.windows_path(log_path), *after)
     if process.wait(timeout=120) != 0:
         raise SystemExit(f"{name} exited with {process.returncode}")
     found = moments(log_path)
-    found["launch"] = (found["shown"][1] - launched_ms,)
+    found["launch"] = (found["painted"][1] - launched_ms,)
     return found
 
 
@@ -72,15 +79,20 @@ def main():
     def median(name, moment, index=0):
         return statistics.median(r[moment][index] for r in results[name])
 
+    floor = list(PROGRAMS).index("floor")
     print(f"{ROUNDS} rounds of each program, in turns; medians")
-    print(f"{'':34}" + "".join(f"{name:>15}" for name in PROGRAMS) + f"{'skinned/floor':>15}")
-    rows = [("launch to shown (ms)", "launch", 0),
-            ("process creation to shown (ms)", "shown", 0),
-            ("peak working set at shown (KiB)", "shown", 2)]
+    print(f"{'':38}" + "".join(f"{name:>15}" for name in PROGRAMS) +
+          "".join(f"{name + '/floor':>18}" for name in PROGRAMS if name.find("floor") < 0))
+    rows = [("launch to first frame (ms)", "launch", 0),
+            ("process creation to first frame (ms)", "painted", 0),
+            ("process creation to fully opaque (ms)", "shown", 0),
+            ("peak working set at first frame (KiB)", "painted", 2)]
     for label, moment, index in rows:
         values = [median(name, moment, index) for name in PROGRAMS]
-        print(f"{label:34}" + "".join(f"{v:15.1f}" for v in values) +
-              f"{values[0] / values[1]:15.2f}")
+        ratios = [values[i] / values[floor] for i, name in enumerate(PROGRAMS)
+                  if name.find("floor") < 0]
+        print(f"{label:38}" + "".join(f"{v:15.1f}" for v in values) +
+              "".join(f"{r:18.2f}" for r in ratios))
     print("\nms since process creation (median of each moment):")
     for name in PROGRAMS:
         stages = [m for m in MOMENTS if m in results[name][0]]

@@ -1,0 +1,104 @@
+#include "tests/app/probe_timing.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "bench/ui/core/first_paint.h"
+
+namespace probe {
+namespace {
+
+using UpdateLayeredWindowFunction = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*,
+                                                  COLORREF, BLENDFUNCTION*, DWORD);
+using CreateWindowExFunction = HWND(WINAPI*)(DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int,
+                                             HWND, HMENU, HINSTANCE, LPVOID);
+UpdateLayeredWindowFunction g_original = nullptr;
+CreateWindowExFunction g_original_create = nullptr;
+std::wstring g_log_path;
+bool g_painted = false;
+
+void Log(const char* moment) {
+  FILE* file = _wfopen(g_log_path.c_str(), L"a");
+  if (file == nullptr) return;
+  fprintf(file, "%s\n", bench::StartMomentLine(moment).c_str());
+  fclose(file);
+}
+
+BOOL WINAPI TimedUpdateLayeredWindow(HWND hwnd, HDC screen, POINT* position, SIZE* size,
+                                     HDC source, POINT* source_point, COLORREF key,
+                                     BLENDFUNCTION* blend, DWORD flags) {
+  BOOL result = g_original(hwnd, screen, position, size, source, source_point, key, blend, flags);
+  int alpha = blend != nullptr ? blend->SourceConstantAlpha : 255;
+  if (alpha > 0 && !g_painted) {
+    g_painted = true;
+    Log("painted");
+  }
+  if (alpha == 255) {
+    Log("shown");
+    ::TerminateProcess(::GetCurrentProcess(), 0);
+  }
+  return result;
+}
+
+// The installer window's creation: from here the skin is built (the steps before are the
+// application's start-up), and when it returns the control tree exists.
+HWND WINAPI TimedCreateWindowEx(DWORD ex_style, LPCWSTR class_name, LPCWSTR name, DWORD style,
+                                int x, int y, int width, int height, HWND parent, HMENU menu,
+                                HINSTANCE instance, LPVOID param) {
+  bool main_window = !IS_INTRESOURCE(class_name) && lstrcmpW(class_name, L"MainWindow") == 0;
+  if (main_window) Log("building");
+  HWND hwnd = g_original_create(ex_style, class_name, name, style, x, y, width, height, parent,
+                                menu, instance, param);
+  if (main_window) Log("built");
+  return hwnd;
+}
+
+// The slot of this module's import address table that holds |function| of |dll|.
+void** FindImportSlot(const char* dll, void* function) {
+  auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleW(nullptr));
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  auto* descriptor = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+  for (; descriptor->Name != 0; ++descriptor) {
+    if (_stricmp(reinterpret_cast<char*>(base + descriptor->Name), dll) != 0) continue;
+    auto* slot = reinterpret_cast<void**>(base + descriptor->FirstThunk);
+    for (; *slot != nullptr; ++slot) {
+      if (*slot == function) return slot;
+    }
+  }
+  return nullptr;
+}
+
+// Points this module's import of |function| in |dll| at |replacement|; returns the original.
+void* Redirect(const wchar_t* dll_name, const char* dll, const char* function,
+               void* replacement) {
+  void* original =
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(dll_name), function));
+  void** slot = FindImportSlot(dll, original);
+  if (slot == nullptr) return nullptr;
+  DWORD old_protection;
+  ::VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &old_protection);
+  *slot = replacement;
+  ::VirtualProtect(slot, sizeof(*slot), old_protection, &old_protection);
+  return original;
+}
+
+}  // namespace
+
+bool StartTiming(const std::wstring& log_path) {
+  g_log_path = log_path;
+  Log("main");
+  g_original = reinterpret_cast<UpdateLayeredWindowFunction>(
+      Redirect(L"user32.dll", "user32.dll", "UpdateLayeredWindow",
+               reinterpret_cast<void*>(&TimedUpdateLayeredWindow)));
+  g_original_create = reinterpret_cast<CreateWindowExFunction>(
+      Redirect(L"user32.dll", "user32.dll", "CreateWindowExW",
+               reinterpret_cast<void*>(&TimedCreateWindowEx)));
+  return g_original != nullptr && g_original_create != nullptr;
+}
+
+}  // namespace probe
