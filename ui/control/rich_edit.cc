@@ -2,6 +2,8 @@
 
 #include "ui/control/rich_edit.h"
 
+#include "ui/animation/timer_manager.h"
+
 #include <oleauto.h>
 #include <shlobj.h>
 
@@ -141,16 +143,25 @@ class TextHost : public TextHostInterface {
   BOOL KESTROVA_TX_CALL TxSetScrollPos(INT, INT, BOOL) override { return TRUE; }
   void KESTROVA_TX_CALL TxInvalidateRect(LPCRECT, BOOL) override { owner_->Invalidate(); }
   void KESTROVA_TX_CALL TxViewChange(BOOL) override {}
+  // The system caret keeps the input method's composition window at the caret, but a layered
+  // window shows only what is drawn into its surface: the control draws the caret itself from
+  // the state kept here.
   BOOL KESTROVA_TX_CALL TxCreateCaret(HBITMAP bitmap, INT width, INT height) override {
+    caret_.size = SIZE{width > 0 ? width : 1, height};
+    owner_->OnCaretChanged();
     HWND hwnd = Hwnd();
     return hwnd ? ::CreateCaret(hwnd, bitmap, width, height) : TRUE;
   }
   BOOL KESTROVA_TX_CALL TxShowCaret(BOOL show) override {
+    caret_.shown = show != FALSE;
+    owner_->OnCaretChanged();
     HWND hwnd = Hwnd();
     if (!hwnd) return TRUE;
     return show ? ::ShowCaret(hwnd) : ::HideCaret(hwnd);
   }
   BOOL KESTROVA_TX_CALL TxSetCaretPos(INT x, INT y) override {
+    caret_.position = POINT{x, y};
+    owner_->OnCaretChanged();
     return Hwnd() ? ::SetCaretPos(x, y) : TRUE;
   }
   BOOL KESTROVA_TX_CALL TxSetTimer(UINT id, UINT timeout) override {
@@ -247,11 +258,17 @@ class TextHost : public TextHostInterface {
  private:
   HWND Hwnd() const { return owner_->GetWindow() ? owner_->GetWindow()->GetHWND() : nullptr; }
 
+ public:
+  const RichEdit::CaretState& caret() const { return caret_; }
+
+ private:
+
   RichEdit* owner_;
   IUnknown* unknown_ = nullptr;
   TextServicesInterface* services_ = nullptr;
   HDC memory_dc_ = nullptr;
   DWORD property_bits_ = kTxtBitRichText | kTxtBitWordWrap;
+  RichEdit::CaretState caret_;
   CHARFORMATW char_format_ = {};
   PARAFORMAT para_format_ = {};
 };
@@ -625,6 +642,7 @@ void RichEdit::HandleMessage(EventArgs& args) {
     case kEventSetFocus:
       Send(WM_SETFOCUS);
       focused_ = true;
+      StartCaretBlink();
       Invalidate();
       return;
     case kEventKillFocus:
@@ -636,6 +654,7 @@ void RichEdit::HandleMessage(EventArgs& args) {
         SetSel(end, end);
       }
       focused_ = false;
+      caret_blink_ = std::make_unique<nbase::WeakCallbackFlag>();  // stops the blinking
       Invalidate();
       return;
     case kEventMouseButtonDown:
@@ -685,6 +704,45 @@ void RichEdit::PaintText(IRenderContext* context) {
   RECTL bounds = {text_rect.left, text_rect.top, text_rect.right, text_rect.bottom};
   host_->services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, context->GetDC(), nullptr,
                             &bounds, nullptr, &paint_rect_, nullptr, 0, kTxtViewInactive);
+  PaintCaret(context);
+}
+
+RECT RichEdit::CaretRect() const {
+  const CaretState& caret = host_->caret();
+  return RECT{caret.position.x, caret.position.y, caret.position.x + caret.size.cx,
+              caret.position.y + caret.size.cy};
+}
+
+void RichEdit::PaintCaret(IRenderContext* context) {
+  const CaretState& caret = host_->caret();
+  if (!IsFocused() || !caret.shown || !caret_on_ || caret.size.cy <= 0) return;
+  RECT rect = CaretRect();
+  RECT text_rect = GetTextRect();
+  if (!::IntersectRect(&rect, &rect, &text_rect)) return;
+  const std::wstring& color = !caret_color_.empty() ? caret_color_ : text_color_;
+  context->DrawColor(rect, color.empty() ? 0xFF000000 : GlobalManager::GetTextColor(color));
+}
+
+// Blinks at the system's rate while the control has the focus; the flag's reset on focus loss
+// (or destruction) ends the timer.
+void RichEdit::StartCaretBlink() {
+  caret_blink_ = std::make_unique<nbase::WeakCallbackFlag>();
+  caret_on_ = true;
+  UINT blink_ms = ::GetCaretBlinkTime();
+  if (blink_ms == 0 || blink_ms == INFINITE) return;  // the user turned blinking off
+  TimerManager::GetInstance()->AddCancelableTimer(caret_blink_->BindWeak([this] {
+    caret_on_ = !caret_on_;
+    InvalidateCaret();
+  }), blink_ms, -1);
+}
+
+void RichEdit::InvalidateCaret() {
+  if (GetWindow() != nullptr) GetWindow()->Invalidate(CaretRect());
+}
+
+void RichEdit::OnCaretChanged() {
+  caret_on_ = true;  // a moved caret shows at once, as the system's does
+  Invalidate();
 }
 
 }  // namespace ui

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/callback.h"
+
 #include "ui/box/scrollable_box.h"
 #include "ui/control/image.h"
 
@@ -31,6 +33,13 @@ class RichEdit : public ScrollableBox {
   static constexpr DWORD kStyleHScroll = 0x100000;
   static constexpr DWORD kStyleVScroll = 0x200000;
 
+  // The caret the engine asked for, in window client coordinates.
+  struct CaretState {
+    POINT position = {0, 0};
+    SIZE size = {1, 0};
+    bool shown = false;
+  };
+
   RichEdit();
   ~RichEdit() override;
 
@@ -50,6 +59,8 @@ class RichEdit : public ScrollableBox {
   // Selection in characters; -1 as end means the end of the text.
   void SetSel(long start, long end);
   void GetSel(long* start, long* end) const;
+  // The engine moved, showed, hid or made its caret.
+  void OnCaretChanged();
   // The height the text needs at that width (padding included); 0 without an engine.
   int GetNaturalHeight(int width) const;
   void Copy();
@@ -92,6 +103,10 @@ class RichEdit : public ScrollableBox {
   void SetStyleBit(DWORD bit, bool on);
   // Hands the style bits to the engine as its property bits.
   void StyleChanged();
+  void PaintCaret(IRenderContext* context);
+  RECT CaretRect() const;
+  void StartCaretBlink();
+  void InvalidateCaret();
   void ApplyCharFormat();
   // Return and Tab handling; true when the key was consumed here.
   bool HandleReturn(bool key_down);
@@ -116,6 +131,8 @@ class RichEdit : public ScrollableBox {
   std::wstring text_color_;
   std::wstring disabled_text_color_;
   std::wstring caret_color_;
+  bool caret_on_ = true;  // the blink phase
+  std::unique_ptr<nbase::WeakCallbackFlag> caret_blink_;
   std::wstring prompt_color_;
   std::wstring prompt_text_;
   std::wstring prompt_text_id_;

@@ -293,3 +293,29 @@ TEST_F(RichEditTest, PaintShowsTextAndPrompt) {
 }
 
 }  // namespace
+
+// A layered window shows no system caret: the focused box draws it in the caret colour.
+TEST_F(RichEditTest, FocusedBoxDrawsItsCaret) {
+  for (bool focused : {false, true}) {
+    RichEdit edit;
+    edit.SetWindow(&window_, nullptr);
+    edit.SetAttribute(L"font", std::to_wstring(big_font_));
+    edit.SetAttribute(L"caretcolor", L"red");
+    edit.SetPos(RECT{0, 0, 300, 80});
+    if (focused) window_.NotifyControl(&edit, ui::kEventSetFocus);
+    ui_test::Surface surface(300, 80, 0xFFFFFFFF);
+    edit.Paint(surface.context(), RECT{0, 0, 300, 80});
+    int red = 0;
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        DWORD argb = surface.At(x, y);
+        red += (argb >> 16 & 0xFF) > 200 && (argb >> 8 & 0xFF) < 80 && (argb & 0xFF) < 80;
+      }
+    }
+    if (focused) {
+      EXPECT_GT(red, 10) << "a caret line as tall as the text";
+    } else {
+      EXPECT_EQ(red, 0);
+    }
+  }
+}
