@@ -48,8 +48,7 @@ void CMainWindow::OnWindowInit() {
     OutputDebugStringW((L"CMainWindow: the skin lacks " + missing_control_ + L"\n").c_str());
     return;
   }
-  bkimage1_->SetFadeVisible(false);
-  bkimage2_->SetFadeVisible(true);
+  ShowTallHeader(true);
   AttachClickHandlers();
   edit_installdir_->SetText(install_dir_);
   auto* agreement = FindAs<ui::CheckBox>(*this, L"checkbox_agreement");
@@ -162,29 +161,34 @@ bool CMainWindow::BeginInstall() {
     ::MessageBoxW(hwnd_, kChooseFolderFirst, kProductName, MB_OK);
     return false;
   }
-  bkimage1_->SetFadeVisible(false);
-  bkimage2_->SetFadeVisible(true);
+  ShowTallHeader(true);
   if (customize_expanded_) ToggleCustomizeBar();
   FadeAll({welcompage_, btn_exit_}, false);
-  installpage_->SetFadeVisible(true);
-  exit_startpage_->SetFadeVisible(false);
-  state_ = kStateDownloading;
+  ShowProgressPage();
   return true;
 }
 
 bool CMainWindow::Reinstall() {
-  bkimage1_->SetFadeVisible(false);
-  bkimage2_->SetFadeVisible(true);
+  ShowTallHeader(true);
   FadeAll({installfaildpage_, runfaildpage_, btn_exit_}, false);
-  installpage_->SetFadeVisible(true);
-  exit_startpage_->SetFadeVisible(false);
-  state_ = kStateDownloading;
+  ShowProgressPage();
   return true;
 }
 
+void CMainWindow::ShowTallHeader(bool tall) {
+  bkimage1_->SetFadeVisible(!tall);
+  bkimage2_->SetFadeVisible(tall);
+}
+
+// The progress page, shown when an installation starts or starts again.
+void CMainWindow::ShowProgressPage() {
+  installpage_->SetFadeVisible(true);
+  exit_startpage_->SetFadeVisible(false);
+  state_ = kStateDownloading;
+}
+
 bool CMainWindow::ShowExitPage() {
-  bkimage1_->SetFadeVisible(true);
-  bkimage2_->SetFadeVisible(false);
+  ShowTallHeader(false);
   FadeAll({installfaildpage_, runfaildpage_, welcompage_, installpage_, installedpage_}, false);
   exit_startpage_->SetFadeVisible(true);
   btn_exit_->SetFadeVisible(false);

@@ -65,6 +65,9 @@ class CMainWindow : public ui::WindowImplBase {
   bool FindRequiredControls();
   void AttachClickHandlers();
   void SetOptionalTexts();
+  // The tall header on every page but the leave-feedback page, which has the short one.
+  void ShowTallHeader(bool tall);
+  void ShowProgressPage();
   // Fades each control of the list in (show) or out.
   static void FadeAll(std::initializer_list<ui::Control*> controls, bool show);
 
