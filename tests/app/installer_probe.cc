@@ -95,8 +95,9 @@ std::string Execute(const std::string& command) {
 
 // Runs on the UI thread: answers one command and removes it, so the next can come.
 void AnswerCommand(const std::string& command) {
-  probe::WriteFileAtomically(g_dir + L"\\reply", Execute(command));
+  // The command goes first: once the reply is there the test may already write the next one.
   DeleteFileW((g_dir + L"\\command").c_str());
+  probe::WriteFileAtomically(g_dir + L"\\reply", Execute(command));
   g_answered = true;
 }
 

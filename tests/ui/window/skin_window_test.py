@@ -159,8 +159,11 @@ class SkinWindowTest(unittest.TestCase):
 
     @staticmethod
     def clipboard():
-        return subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
-                              timeout=30).stdout.decode("utf-8")
+        # Text on the clipboard ends at its terminator: Wine now and then hands X a few bytes
+        # of what lay behind it in the buffer.
+        out = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                             timeout=30).stdout
+        return out.split(b"\x00", 1)[0].decode("utf-8")
 
     # --- Checks -------------------------------------------------------------------------------
 
