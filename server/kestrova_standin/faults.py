@@ -26,7 +26,7 @@ import binascii
 import itertools
 import threading
 
-from .app import Response
+from .messages import Response
 
 MODES = ("respond", "redirect_loop", "redirect_chain", "stall", "truncate", "zero_byte", "close")
 REDIRECT_PREFIX = "/__redirect/"

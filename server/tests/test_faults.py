@@ -6,14 +6,7 @@ import threading
 import time
 import unittest
 
-from harness import StandinTestCase
-
-
-def split_answer(raw):
-    head, _, body = raw.partition(b"\r\n\r\n")
-    lines = head.decode("latin-1").split("\r\n")
-    headers = dict(line.split(": ", 1) for line in lines[1:])
-    return int(lines[0].split()[1]), headers, body
+from harness import StandinTestCase, split_answer
 
 
 class FaultModeTest(StandinTestCase):
