@@ -11,7 +11,7 @@ import threading
 import traceback
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from . import control, faults, logging_service, pages, request_log, store
+from . import cdn, control, faults, logging_service, package_service, pages, request_log, store
 from .messages import Request, Response
 
 MAX_BODY = 64 * 1024 * 1024
@@ -240,9 +240,11 @@ class StandinServer(ThreadingHTTPServer):
         self.server_close()
 
 
-def build_server(port=0, db_path=":memory:", quiet=False):
-    """A server with every service registered; the caller runs serve_forever()."""
+def build_server(port=0, db_path=":memory:", quiet=False, package=None):
+    """A server with every service registered; the caller runs serve_forever(). `package` is the
+    file the download paths serve (tests may set it later through the control API)."""
     server = StandinServer(port, store.Store(db_path), quiet=quiet)
-    for service in (control, logging_service, pages):
+    for service in (control, logging_service, pages, package_service, cdn):
         service.register(server)
+    server.package.start_with(package)
     return server

@@ -8,7 +8,8 @@
                        number, installation and answer, plus "attempts": the number of
                        requests per path
   DELETE /__requests   clears the request log and the attempt counts
-  POST   /__reset      clears faults, request log and stored events
+  POST   /__reset      clears faults, request log and stored events, and restores the package
+                       service's default answer
   GET    /__health     {"ok": true, "port": N}
 """
 
@@ -59,5 +60,6 @@ def reset(server):
     server.faults.clear()
     server.request_log.clear()
     server.store.clear_events()
+    server.package_answer.clear()
     return Response.json({"ok": True})
 

@@ -9,7 +9,7 @@ import urllib.parse
 
 # Paths of the test-control API, and the page at "/". Requests to them are neither recorded nor
 # subject to faults: they are not part of any installation's conversation.
-CONTROL_PREFIXES = ("/__faults", "/__requests", "/__events", "/__reset", "/__health",
+CONTROL_PREFIXES = ("/__faults", "/__requests", "/__events", "/__reset", "/__health", "/__package",
                     "/__installations")
 PAGE_PATH = "/"
 
