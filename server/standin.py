@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Starts the local stand-in services on a loopback port.
 
-  /usr/bin/python3 server/standin.py [--port 18080] [--db FILE] [--port-file FILE] [--quiet]
+  /usr/bin/python3 server/standin.py [--port 18080] [--db FILE] [--port-file FILE] [--package FILE]
+                                    [--quiet]
 
 --port 0 takes a free port; the chosen port is printed and, with --port-file, written to that
 file (atomically, so a reader never sees half a number). SIGTERM and SIGINT stop the server.
@@ -30,10 +31,13 @@ def main():
     parser.add_argument("--port", type=int, default=18080, help="TCP port on 127.0.0.1 (0: any free port)")
     parser.add_argument("--db", default=":memory:", help="SQLite file for the event reports")
     parser.add_argument("--port-file", help="write the port number to this file once listening")
+    parser.add_argument("--package", help="the package file the download paths serve")
     parser.add_argument("--quiet", action="store_true", help="do not log every request to stderr")
     args = parser.parse_args()
 
-    server = build_server(args.port, args.db, quiet=args.quiet)
+    if args.package and not os.path.isfile(args.package):
+        parser.error("--package %s: no such file" % args.package)
+    server = build_server(args.port, args.db, quiet=args.quiet, package=args.package)
     stop = lambda signum, frame: threading.Thread(target=server.stop).start()
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)

@@ -1,64 +1,20 @@
-"""HTTP plumbing of the stand-in services: requests, responses, the route table and the server.
+"""HTTP plumbing of the stand-in services: the route table and the server.
 
 Every service module exposes register(server) and adds its routes to server.router. A request
 first passes the fault table (a test may have scripted a misbehaviour for its path), then the
-route table. Every client request (not the test-control endpoints) is kept in the wire log with
-its header lines exactly as they arrived.
+route table. Every client request (not the test-control endpoints) is kept in the request log
+with its header lines exactly as they arrived, and with what it was answered.
 """
 
-import json
 import sys
 import threading
 import traceback
-import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-CONTROL_PREFIXES = ("/__faults", "/__requests", "/__events", "/__reset", "/__health")
+from . import cdn, control, faults, logging_service, package_service, pages, request_log, store
+from .messages import Request, Response
+
 MAX_BODY = 64 * 1024 * 1024
-
-
-class Request:
-    """One parsed client request; header_lines are the raw lines without their line ends."""
-
-    def __init__(self, method, target, version, header_lines, headers, body, client):
-        self.method = method
-        self.target = target
-        parts = urllib.parse.urlsplit(target)
-        self.path = parts.path
-        self.query_string = parts.query
-        self.query = {k: v[0] for k, v in urllib.parse.parse_qs(parts.query, keep_blank_values=True).items()}
-        self.version = version
-        self.header_lines = header_lines
-        self.headers = headers
-        self.body = body
-        self.client = client
-
-    def header_values(self, name):
-        """Every value of a header, in arrival order (duplicates included)."""
-        return self.headers.get_all(name) or []
-
-    def json_body(self):
-        return json.loads(self.body.decode("utf-8")) if self.body else None
-
-    def is_control(self):
-        return self.path.startswith(CONTROL_PREFIXES)
-
-
-class Response:
-    def __init__(self, status=200, body=b"", content_type="text/plain; charset=utf-8", headers=None):
-        self.status = status
-        self.body = body.encode("utf-8") if isinstance(body, str) else body
-        self.headers = [("Content-Type", content_type)] if content_type else []
-        self.headers += list(headers or [])
-
-    @classmethod
-    def json(cls, obj, status=200):
-        text = json.dumps(obj, ensure_ascii=False, indent=1)
-        return cls(status, text + "\n", "application/json; charset=utf-8")
-
-    @classmethod
-    def html(cls, text, status=200):
-        return cls(status, text, "text/html; charset=utf-8")
 
 
 class Router:
@@ -105,6 +61,47 @@ class _RecordingReader:
         self._raw.close()
 
 
+class _CountingWriter:
+    """Wraps the socket's write file and keeps the answer's head, so the request log can say what
+    went out whoever wrote it: a route's answer or a fault writing by hand."""
+
+    HEAD_LIMIT = 16 * 1024
+
+    def __init__(self, raw):
+        self._raw = raw
+        self._head = b""
+        self._head_length = None  # bytes up to and including the blank line, once seen
+        self.written = 0
+
+    def write(self, data):
+        if self._head_length is None and len(self._head) < self.HEAD_LIMIT:
+            self._head += bytes(data[:self.HEAD_LIMIT])
+            end = self._head.find(b"\r\n\r\n")
+            if end >= 0:
+                self._head_length = end + 4
+        written = self._raw.write(data)
+        self.written += len(data)
+        return written
+
+    def flush(self):
+        self._raw.flush()
+
+    def close(self):
+        self._raw.close()
+
+    @property
+    def closed(self):
+        return self._raw.closed
+
+    def status(self):
+        """The status of the answer sent, None if no status line went out."""
+        parts = self._head.split(b"\r\n", 1)[0].split()
+        return int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else None
+
+    def body_bytes(self):
+        return None if self._head_length is None else self.written - self._head_length
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "KestrovaStandin/1.0"
@@ -127,18 +124,32 @@ class Handler(BaseHTTPRequestHandler):
             return
         request = Request(self.command, self.path, self.request_version, self._header_lines(),
                           self.headers, body, self.client_address)
-        if not request.is_control():
-            server.wire_log.record(request)
-        fault = server.faults.take(request)
-        if fault is not None:
-            fault.serve(self, request)
+        if request.is_control():
+            self.send_response_object(self.route_response(request))
             return
-        handler = server.router.match(request)
+        server.request_log.record(request)
+        fault = server.faults.take(request)
+        self.wfile = _CountingWriter(self.wfile)
+        error = None
+        try:
+            if fault is not None:
+                fault.serve(self, request)
+            else:
+                self.send_response_object(self.route_response(request))
+        except OSError as err:  # the client went away mid-answer; that is part of the record
+            error = "%s: %s" % (type(err).__name__, err)
+        server.request_log.finish(request, fault=fault and fault.mode, status=self.wfile.status(),
+                                  body_bytes=self.wfile.body_bytes(), error=error)
+
+    def route_response(self, request):
+        """What the route table answers to the request (404 if no route takes it)."""
+        handler = self.server.router.match(request)
         try:
             response = handler(request) if handler else Response(404, "not found\n")
         except Exception:  # a broken handler answers 500 instead of killing the connection thread
             response = Response(500, traceback.format_exc())
-        self.send_response_object(response)
+        self.server.request_log.note_findings(request)
+        return response
 
     do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = do_OPTIONS = _dispatch
 
@@ -206,14 +217,13 @@ class StandinServer(ThreadingHTTPServer):
     # of 5 makes a busy machine reset the connections beyond it.
     request_queue_size = 128
 
-    def __init__(self, port, store, quiet=False):
-        from . import faults, wire_log  # local: they import Response from here
+    def __init__(self, port, data_store, quiet=False):
         super().__init__(("127.0.0.1", port), Handler)
         self.quiet = quiet
-        self.store = store
+        self.store = data_store
         self.router = Router()
         self.faults = faults.FaultTable(self)
-        self.wire_log = wire_log.WireLog()
+        self.request_log = request_log.RequestLog(data_store)
         self.stopping = threading.Event()
 
     @property
@@ -230,10 +240,11 @@ class StandinServer(ThreadingHTTPServer):
         self.server_close()
 
 
-def build_server(port=0, db_path=":memory:", quiet=False):
-    """A server with every service registered; the caller runs serve_forever()."""
-    from . import control, logging_service, store
-    server = StandinServer(port, store.EventStore(db_path), quiet=quiet)
-    for service in (control, logging_service):
+def build_server(port=0, db_path=":memory:", quiet=False, package=None):
+    """A server with every service registered; the caller runs serve_forever(). `package` is the
+    file the download paths serve (tests may set it later through the control API)."""
+    server = StandinServer(port, store.Store(db_path), quiet=quiet)
+    for service in (control, logging_service, pages, package_service, cdn):
         service.register(server)
+    server.package.start_with(package)
     return server

@@ -1,17 +1,19 @@
-"""The test-control API: scripting faults, reading the wire log, resetting the server.
+"""The test-control API: scripting faults, reading the request log, resetting the server.
 
   POST   /__faults     JSON fault or list of faults (see faults.py); answers the faults added
   GET    /__faults     the faults still pending
   DELETE /__faults     drops every fault (?path=P: only those of one path)
-  GET    /__requests   ?limit=N&path=P: the latest client requests oldest first, each with its
-                       header lines in arrival order, body and per-path attempt number, plus
-                       "attempts": the number of requests per path
-  DELETE /__requests   clears the wire log and the attempt counts
-  POST   /__reset      clears faults, wire log and stored events
+  GET    /__requests   ?limit=N&path=P&installation=ID: the latest client requests oldest first,
+                       each with its header lines in arrival order, body, per-path attempt
+                       number, installation and answer, plus "attempts": the number of
+                       requests per path
+  DELETE /__requests   clears the request log and the attempt counts
+  POST   /__reset      clears faults, request log and stored events, and restores the package
+                       service's default answer
   GET    /__health     {"ok": true, "port": N}
 """
 
-from .app import Response
+from .messages import Response
 from .faults import FaultError
 
 
@@ -44,18 +46,20 @@ def list_requests(server, request):
         limit = int(request.query["limit"]) if "limit" in request.query else None
     except ValueError:
         return Response.json({"ok": False, "error": "limit is not a number"}, 400)
-    requests, attempts = server.wire_log.snapshot(limit, request.query.get("path"))
+    requests, attempts = server.request_log.snapshot(limit, request.query.get("path"),
+                                                     request.query.get("installation"))
     return Response.json({"requests": requests, "attempts": attempts})
 
 
 def clear_requests(server):
-    server.wire_log.clear()
+    server.request_log.clear()
     return Response.json({"ok": True})
 
 
 def reset(server):
     server.faults.clear()
-    server.wire_log.clear()
-    server.store.clear()
+    server.request_log.clear()
+    server.store.clear_events()
+    server.package_answer.clear()
     return Response.json({"ok": True})
 

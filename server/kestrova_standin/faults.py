@@ -3,9 +3,12 @@
 A test adds faults with POST /__faults; each names a path and a mode and applies to the next
 `count` requests of that path (-1: until cleared). Several faults of one path apply in the order
 they were added, so a test can script "first attempt breaks, second one answers". A fault path
-with a "?" matches the whole request target, one without matches the path whatever the query.
+without a "?" matches the path whatever the query; one with a query matches requests of that
+path that carry each of its query values, whatever else they carry (so
+"/caller?c=site&a=downloadPackage" catches the package-service request for any bits and channel).
 
-Modes and their parameters (all optional except those marked):
+Modes and their parameters (all optional except those marked). stall and truncate send the
+path's own answer instead of their body when given from_route=true (e.g. a package cut short).
   respond        status=200, body | body_b64, headers={name: value} or [[name, value], ...],
                  content_type="text/plain; charset=utf-8"
   redirect_loop  status=302; answers with a Location of the request's own target
@@ -19,16 +22,24 @@ Modes and their parameters (all optional except those marked):
                  after send_bytes bytes of the body
   zero_byte      body | body_b64 (default "before\\0after"), status=200
   close          the connection is closed without an answer
+  slow           the path's own answer at a bounded rate: rate=65536 (bytes per second),
+                 omit_length=false (true: no Content-Length, the end of the body is the close)
+  no_length      the path's own answer at full speed, without Content-Length
 """
 
 import base64
 import binascii
 import itertools
 import threading
+import time
+import urllib.parse
 
-from .app import Response
+from .messages import Response
 
-MODES = ("respond", "redirect_loop", "redirect_chain", "stall", "truncate", "zero_byte", "close")
+MODES = ("respond", "redirect_loop", "redirect_chain", "stall", "truncate", "zero_byte", "close",
+         "slow", "no_length")
+# A paced answer goes out in steps of at most this many bytes, and at least 20 steps a second.
+PACE_STEP = 16 * 1024
 REDIRECT_PREFIX = "/__redirect/"
 
 
@@ -74,23 +85,32 @@ class Fault:
             self.status = int(definition.get("status", 302 if "redirect" in self.mode else 200))
             self.hops = int(definition.get("hops", 0))
             self.seconds = float(definition.get("seconds", 30))
+            self.rate = int(definition.get("rate", 65536))
         except (TypeError, ValueError) as err:
             raise FaultError("bad number in fault: %s" % err) from None
         if self.count == 0 or self.count < -1:
             raise FaultError("count must be positive or -1")
         if self.mode == "redirect_chain" and self.hops < 1:
             raise FaultError("redirect_chain needs hops >= 1")
+        if self.rate < 1:
+            raise FaultError("rate must be at least 1 byte per second")
         self.body = _body_param(definition)
         self.id = next(self._ids)
         self.served = 0
 
-    def _body(self, default):
+    def _body(self, default, handler=None, request=None):
+        if self.definition.get("from_route") and handler is not None:
+            return handler.route_response(request).body
         return default if self.body is None else self.body
 
     def matches(self, request):
         if self.method and self.method != request.method:
             return False
-        return (request.target if "?" in self.path else request.path) == self.path
+        path, _, query = self.path.partition("?")
+        if path != request.path:
+            return False
+        wanted = urllib.parse.parse_qsl(query, keep_blank_values=True)
+        return all(request.query.get(name) == value for name, value in wanted)
 
     def describe(self):
         return dict(self.definition, id=self.id, served=self.served, remaining=self.count)
@@ -121,7 +141,7 @@ class Fault:
         return Response(int(self.definition.get("final_status", 200)), self._body(b"end of redirects\n"))
 
     def _serve_stall(self, handler, request):
-        body = self._body(b"x" * 64)
+        body = self._body(b"x" * 64, handler, request)
         after = int(self.definition.get("after_bytes", 0))
         if after >= 0:
             length = int(self.definition.get("length", len(body)))
@@ -133,7 +153,7 @@ class Fault:
             handler.write_raw(body[after:])
 
     def _serve_truncate(self, handler, request):
-        body = self._body(bytes(range(256)) * 4)
+        body = self._body(bytes(range(256)) * 4, handler, request)
         sent = int(self.definition.get("send_bytes", len(body) // 2))
         length = int(self.definition.get("length", len(body)))
         handler.write_raw(handler.status_and_headers(self.status, [
@@ -146,6 +166,33 @@ class Fault:
 
     def _serve_close(self, handler, request):
         pass  # the handler closes the connection without a word
+
+    def _serve_slow(self, handler, request):
+        self._send_paced(handler, handler.route_response(request), self.rate,
+                         not self.definition.get("omit_length", False))
+
+    def _serve_no_length(self, handler, request):
+        rate = int(self.definition["rate"]) if "rate" in self.definition else None
+        self._send_paced(handler, handler.route_response(request), rate, False)
+
+    @staticmethod
+    def _send_paced(handler, response, rate, with_length):
+        """Sends an answer no faster than `rate` bytes per second (None: at once); without a
+        Content-Length the connection's close marks the end of the body."""
+        headers = [h for h in response.headers if h[0].lower() not in ("content-length", "connection")]
+        if with_length:
+            headers.append(("Content-Length", str(len(response.body))))
+        handler.write_raw(handler.status_and_headers(response.status, headers + [("Connection", "close")]))
+        body = b"" if handler.command == "HEAD" else response.body
+        step = max(1, len(body)) if rate is None else max(1, min(PACE_STEP, rate // 20))
+        started, sent = time.monotonic(), 0
+        while sent < len(body):
+            handler.write_raw(body[sent:sent + step])
+            sent += step
+            if rate is not None:
+                delay = started + min(sent, len(body)) / rate - time.monotonic()
+                if delay > 0 and handler.server.stopping.wait(delay):
+                    return
 
 
 class FaultTable:

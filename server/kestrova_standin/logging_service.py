@@ -10,12 +10,11 @@ to the same report. Every report is stored, also one that cannot be decoded or i
 import base64
 import binascii
 import datetime
-import html
 import json
 import re
 import urllib.parse
 
-from .app import Response
+from .messages import Response
 
 WRITELOG_QUERY = {"c": "site", "a": "writelog"}
 ENVELOPE_FIELDS = (("eventId", "event_id"), ("imei", "imei"), ("appver", "appver"),
@@ -25,7 +24,6 @@ ENVELOPE_FIELDS = (("eventId", "event_id"), ("imei", "imei"), ("appver", "appver
 def register(server):
     server.router.add("POST", "/caller", lambda request: write_log(server.store, request),
                       query=WRITELOG_QUERY)
-    server.router.add("GET", "/", lambda request: event_page(server.store, request))
     server.router.add("GET", "/__events", lambda request: list_events(server.store, request))
     server.router.add("DELETE", "/__events", lambda request: clear_events(server.store))
 
@@ -112,12 +110,15 @@ def write_log(store, request):
                           cookie="\n".join(request.header_values("Cookie")) or None,
                           user_agent="\n".join(request.header_values("User-Agent")) or None,
                           remote="%s:%d" % request.client[:2], **fields)
+    request.event_row = event_row
+    if fields.get("imei"):
+        request.installation = (fields["imei"], "report")
     if fields["raw"] is None:
         return Response.json({"result": 1, "message": fields["error"], "id": event_row}, 400)
     return Response.json({"result": 0, "message": "ok", "id": event_row})
 
 
-def _event_json(row):
+def event_json(row):
     event = dict(row)
     try:
         event["data_object"] = json.loads(row["data"]) if row["data"] else None
@@ -127,39 +128,12 @@ def _event_json(row):
     return event
 
 
-def _int_arg(request, name, default):
-    try:
-        return int(request.query.get(name, default))
-    except ValueError:
-        return default
-
-
 def list_events(store, request):
-    rows = store.latest(limit=max(1, _int_arg(request, "limit", 100)),
-                        event_id=request.query.get("event"), after=_int_arg(request, "after", 0))
-    return Response.json({"events": [_event_json(row) for row in rows]})
+    rows = store.latest(limit=max(1, request.int_query("limit", 100)),
+                        event_id=request.query.get("event"), after=request.int_query("after", 0))
+    return Response.json({"events": [event_json(row) for row in rows]})
 
 
 def clear_events(store):
-    store.clear()
+    store.clear_events()
     return Response.json({"ok": True})
-
-
-PAGE_COLUMNS = (("id", "#"), ("received", "received"), ("event_id", "event"), ("imei", "imei"),
-                ("appver", "appver"), ("app_name", "appName"), ("data", "data"),
-                ("cookie", "Cookie"), ("user_agent", "User-Agent"), ("error", "error"))
-
-
-def event_page(store, request):
-    rows = store.latest(limit=max(1, _int_arg(request, "limit", 100)),
-                        event_id=request.query.get("event"))
-    head = "".join("<th>%s</th>" % html.escape(title) for _, title in PAGE_COLUMNS)
-    body = "".join(
-        "<tr>%s</tr>\n" % "".join("<td>%s</td>" % html.escape(str(row[key] if row[key] is not None else ""))
-                                  for key, _ in PAGE_COLUMNS)
-        for row in reversed(rows))
-    page = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kestrova stand-in: events</title>"
-            "<style>td{font:12px monospace;vertical-align:top;border-bottom:1px solid #ddd}</style>"
-            "</head><body><h1>Latest event reports</h1>\n<table><tr>%s</tr>\n%s</table></body></html>\n"
-            % (head, body))
-    return Response.html(page)

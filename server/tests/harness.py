@@ -8,9 +8,19 @@ import sys
 import threading
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SERVER_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SOURCE_DIR = os.path.dirname(SERVER_DIR)
+sys.path.insert(0, SERVER_DIR)
 
 from kestrova_standin.app import build_server  # noqa: E402
+
+
+def split_answer(raw):
+    """(status, headers, body) of a raw HTTP answer."""
+    head, _, body = raw.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    headers = dict(line.split(": ", 1) for line in lines[1:])
+    return int(lines[0].split()[1]), headers, body
 
 
 class StandinTestCase(unittest.TestCase):

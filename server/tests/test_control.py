@@ -1,4 +1,4 @@
-"""The wire log keeps requests as they arrived; the control endpoints stay out of it."""
+"""The request log keeps requests as they arrived; the control endpoints stay out of it."""
 
 import unittest
 

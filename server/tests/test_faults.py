@@ -6,14 +6,7 @@ import threading
 import time
 import unittest
 
-from harness import StandinTestCase
-
-
-def split_answer(raw):
-    head, _, body = raw.partition(b"\r\n\r\n")
-    lines = head.decode("latin-1").split("\r\n")
-    headers = dict(line.split(": ", 1) for line in lines[1:])
-    return int(lines[0].split()[1]), headers, body
+from harness import StandinTestCase, split_answer
 
 
 class FaultModeTest(StandinTestCase):
@@ -39,6 +32,12 @@ class FaultModeTest(StandinTestCase):
             ({"path": "/caller", "method": "GET"}, "POST", "/caller?c=site&a=writelog", False),
             ({"path": "/caller", "method": "POST"}, "POST", "/caller", True),
             ({"path": "/a"}, "GET", "/a/b", False),
+            # a fault query names values the request must carry, whatever else it carries
+            ({"path": "/caller?c=site&a=downloadPackage"}, "POST",
+             "/caller?c=site&a=downloadPackage&instver=1818&bits=x64&channel=a&encver=1", True),
+            ({"path": "/caller?a=downloadPackage&bits=x86"}, "POST",
+             "/caller?c=site&a=downloadPackage&instver=1818&bits=x64&channel=a&encver=1", False),
+            ({"path": "/caller?c=site&a=writelog"}, "POST", "/caller?c=site", False),
         ]
         for fields, method, target, applies in cases:
             with self.subTest(fields=fields, target=target):

@@ -57,6 +57,18 @@ class StandinProcessTest(unittest.TestCase):
         with contextlib.closing(sqlite3.connect(db)) as saved:
             self.assertEqual(saved.execute("SELECT raw FROM events").fetchall(), [("{}",)])
 
+    def test_package_option(self):
+        package = os.path.join(self.dir.name, "package.exe")
+        pathlib.Path(package).write_bytes(b"MZ package")
+        port_file = os.path.join(self.dir.name, "port")
+        process = self.start("--port", "0", "--port-file", port_file, "--package", package)
+        url = "http://127.0.0.1:%d/app/ZtKestrova.exe" % int(wait_for_file(port_file, process))
+        self.assertEqual(urllib.request.urlopen(url, timeout=10).read(), b"MZ package")
+        missing = self.start("--port", "0", "--package", package + ".missing")
+        _, err = missing.communicate(timeout=20)
+        self.assertEqual(missing.returncode, 2)
+        self.assertIn(b"no such file", err)
+
     def test_busy_port_is_an_error(self):
         with socket.socket() as busy:
             busy.bind(("127.0.0.1", 0))

@@ -1,0 +1,69 @@
+// Test stand-in for the installed product "Kestrova.exe" (never shipped). It appends its
+// arguments as one UTF-8 line to "Kestrova.args.txt" in its own folder, so tests can see how it
+// was started, and stays running for as many milliseconds as "Kestrova.stay" beside it says
+// (the test package writes that file), so a running-product check finds it by name. Plain Win32
+// only, so the program stays a few kilobytes.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cwchar>
+
+namespace {
+
+// The command line after the program's own path, as Windows passes it.
+const wchar_t* Arguments() {
+  const wchar_t* text = GetCommandLineW();
+  bool quoted = false;
+  for (; *text != L'\0' && (quoted || (*text != L' ' && *text != L'\t')); ++text) {
+    if (*text == L'"') quoted = !quoted;
+  }
+  while (*text == L' ' || *text == L'\t') ++text;
+  return text;
+}
+
+// `folder` ends with a backslash and has room for the name.
+void FileInFolder(const wchar_t* folder, const wchar_t* name, wchar_t* path_out) {
+  lstrcpyW(path_out, folder);
+  lstrcatW(path_out, name);
+}
+
+void AppendArguments(const wchar_t* path) {
+  HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  static char line[65536];
+  int length = WideCharToMultiByte(CP_UTF8, 0, Arguments(), -1, line, sizeof(line) - 2, nullptr,
+                                   nullptr);
+  length = length > 0 ? length - 1 : 0;  // without the terminating zero
+  line[length++] = '\r';
+  line[length++] = '\n';
+  DWORD written = 0;
+  WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+  CloseHandle(file);
+}
+
+DWORD StayMilliseconds(const wchar_t* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  char text[32] = {};
+  DWORD read = 0;
+  ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+  CloseHandle(file);
+  return std::strtoul(text, nullptr, 10);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  wchar_t folder[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, folder, MAX_PATH);
+  wchar_t* last_slash = wcsrchr(folder, L'\\');
+  if (last_slash != nullptr) last_slash[1] = L'\0';
+  wchar_t path[MAX_PATH + 32];
+  FileInFolder(folder, L"Kestrova.args.txt", path);
+  AppendArguments(path);
+  FileInFolder(folder, L"Kestrova.stay", path);
+  Sleep(StayMilliseconds(path));
+  return 0;
+}
