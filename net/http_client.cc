@@ -106,6 +106,14 @@ void HttpClient::SetHeader(const std::string& name, const std::string& value) {
   headers_.emplace(name, value);  // keeps an existing entry
 }
 
+int64_t HttpClient::GetContentLength() {
+  curl_off_t length = -1;
+  if (!handle_ || curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+    return -1;
+  }
+  return length;
+}
+
 int32_t HttpClient::GetResponseCode() {
   long code = 0;
   if (handle_) curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);

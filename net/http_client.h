@@ -43,6 +43,8 @@ class HttpClient {
 
   // HTTP status of the last transfer (0 if none got an answer).
   int32_t GetResponseCode();
+  // The body length the server announced for the last transfer, or -1 when it announced none.
+  int64_t GetContentLength();
 
   // Process-wide cookie: replaces any earlier value of that name.
   static void SetGlobalCookie(const std::string& name, const std::string& value);

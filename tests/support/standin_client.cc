@@ -141,6 +141,11 @@ bool StandinClient::Reset() {
   return Call("POST", "/__reset", "{}", &answer) == 200;
 }
 
+bool StandinClient::SetPackage(const std::string& linux_path) {
+  std::string answer;
+  return Call("POST", "/__package", "{\"file\": \"" + linux_path + "\"}", &answer) == 200;
+}
+
 std::vector<WireRequest> StandinClient::Requests(const std::string& path) {
   std::string answer;
   std::string query = path.empty() ? "" : "?path=" + path;

@@ -1,0 +1,111 @@
+#include "net/package_download.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/support/standin_client.h"
+
+namespace {
+
+struct Report {
+  std::wstring event;
+  net::ReportData data;
+};
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+class PackageDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(standin_.port(), 0);
+    ASSERT_TRUE(standin_.Reset());
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    dir_ = std::wstring(temp) + L"pkg" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    job_.service_url =
+        standin_.Url("/caller?c=site&a=downloadPackage&instver=1818&bits=x86&channel=web&encver=1");
+    job_.fallback_urls[0] = Wide(standin_.Url("/app3/Kestrova/ZtKestrova_xp.exe"));
+    job_.fallback_urls[1] = Wide(standin_.Url("/app/ZtKestrova.exe"));
+    job_.package_path = dir_ + L"\\KestrovaInstaller.exe";
+    job_.next_free_path = [this] { return dir_ + L"\\1KestrovaInstaller.exe"; };
+    job_.report = [this](const std::wstring& event, const net::ReportData& data) {
+      reports_.push_back({event, data});
+    };
+    job_.attempt_pause_ms = 50;
+  }
+  void TearDown() override {
+    if (job_.package_lock != INVALID_HANDLE_VALUE) CloseHandle(job_.package_lock);
+    DeleteFileW(job_.package_path.c_str());
+    RemoveDirectoryW(dir_.c_str());
+  }
+  std::vector<Report> Events(const wchar_t* event) const {
+    std::vector<Report> found;
+    for (const Report& report : reports_) {
+      if (report.event == event) found.push_back(report);
+    }
+    return found;
+  }
+
+  StandinClient standin_;
+  std::wstring dir_;
+  net::PackageDownload job_;
+  std::vector<Report> reports_;
+};
+
+TEST_F(PackageDownloadTest, ServiceUrlGivesThePackageAtTheFirstAttempt) {
+  ASSERT_TRUE(standin_.SetPackage(KESTROVA_TEST_PACKAGE_LINUX));
+  EXPECT_EQ(net::DownloadPackage(&job_), 0);
+  EXPECT_EQ(job_.attempt.load(), 0);
+  std::vector<Report> cost = Events(L"DownloadTimeCost");
+  ASSERT_EQ(cost.size(), 1u);
+  EXPECT_EQ(cost[0].data[L"ret"], L"0");
+  EXPECT_EQ(cost[0].data[L"retryTime"], L"0");
+  EXPECT_GE(std::stoll(cost[0].data[L"fileSize"]), net::kMinPackageBytes);
+  EXPECT_TRUE(Events(L"Download").empty());
+  // Held open: nobody can change or replace the checked file before it runs.
+  HANDLE writer = CreateFileW(job_.package_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+}
+
+TEST_F(PackageDownloadTest, FailingServiceFallsBackToTheCdnAtAttemptTwo) {
+  ASSERT_TRUE(standin_.SetPackage(KESTROVA_TEST_PACKAGE_LINUX));
+  ASSERT_TRUE(standin_.AddFaults("{\"path\": \"/caller?c=site&a=downloadPackage\", "
+                                 "\"mode\": \"respond\", \"status\": 500, \"count\": 20}"));
+  EXPECT_EQ(net::DownloadPackage(&job_), 0);
+  EXPECT_EQ(Events(L"AuthPath").size(), 1u);
+  EXPECT_TRUE(Events(L"Download").empty()) << "skipped attempts report nothing";
+  std::vector<Report> cost = Events(L"DownloadTimeCost");
+  ASSERT_EQ(cost.size(), 1u);
+  EXPECT_EQ(cost[0].data[L"retryTime"], L"2");
+}
+
+// An error page of 2 MiB that starts like a program: the moniker saves it (as it does every
+// 404), the size check refuses it, and the second route refuses it for its status.
+TEST_F(PackageDownloadTest, ErrorPagesAreNeverHandedOver) {
+  std::string page = "MZ" + std::string(2 * 1024 * 1024, 'x');
+  std::string fault = "{\"mode\": \"respond\", \"status\": 404, \"count\": 100, \"body\": \"" +
+                      page + "\"}";
+  for (const char* path : {"/app3/Kestrova/ZtKestrova_xp.exe", "/app/ZtKestrova.exe"}) {
+    ASSERT_TRUE(standin_.AddFaults("{\"path\": \"" + std::string(path) + "\", " +
+                                   fault.substr(1)));
+  }
+  ASSERT_TRUE(standin_.AddFaults("{\"path\": \"/caller?c=site&a=downloadPackage\", "
+                                 "\"mode\": \"respond\", \"status\": 302, \"count\": 20}"));
+  EXPECT_EQ(net::DownloadPackage(&job_), 404);
+  EXPECT_EQ(GetFileAttributesW(job_.package_path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(job_.package_lock, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(Events(L"AuthPath").empty()) << "a 302 answer is no refusal";
+  int second_route_failures = 0;
+  for (const Report& report : Events(L"Download")) {
+    second_route_failures += report.data.count(L"means") && report.data.at(L"means") == L"补刀失败";
+  }
+  EXPECT_EQ(second_route_failures, 4);
+}
+
+}  // namespace
