@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "build_config.h"
+
 // The product's display name, filled into every text that names the product.
 inline constexpr wchar_t kProductName[] = L"Kestrova";
 
@@ -20,6 +22,23 @@ inline constexpr wchar_t kStayMessage[] = L"数据恢复越早，恢复成功率
 inline constexpr wchar_t kDiskWarningText[] =
     L"请勿将本程序安装到您需要恢复的磁盘，以免数据被覆盖！选择 \"确定\" 继续安装";
 inline constexpr wchar_t kChooseFolderFirst[] = L"请选择安装路径以后继续安装";
+
+// The service hosts of this build.
+inline constexpr wchar_t kPackageHost[] = L"" KESTROVA_PACKAGE_HOST;
+inline constexpr wchar_t kCdn1Host[] = L"" KESTROVA_CDN1_HOST;
+inline constexpr wchar_t kCdn2Host[] = L"" KESTROVA_CDN2_HOST;
+
+// Progress texts (tenths of a percent shown as "12.3").
+inline constexpr wchar_t kConnectingText[] = L"正在连接下载服务器：%0.1f%%";
+inline constexpr wchar_t kDownloadingText[] = L"正在下载，请不要关闭：%0.1f%%";
+inline constexpr wchar_t kRetryDownloadingText[] = L"正在第%d次下载，请不要关闭：%0.1f%%";
+inline constexpr wchar_t kInstallingText[] = L"下载完成，正在安装，请不要关闭：%0.1f%%";
+inline constexpr wchar_t kDownloadErrorText[] = L"下载错误码：%d,请检查网络或者手动下载安装";
+// The running-product question.
+inline constexpr wchar_t kProductRunningText[] = L"应用程序 \"%s\" 正在运行，是否强制关闭？";
+inline constexpr wchar_t kProductRunningTitle[] = L"提示";
+inline constexpr wchar_t kRetryButton[] = L"重试";
+inline constexpr wchar_t kForceCloseButton[] = L"强制关闭";
 
 // Where the skins and language strings live inside the skin archive.
 inline constexpr wchar_t kResourceRoot[] = L"resources\\";

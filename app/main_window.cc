@@ -3,6 +3,9 @@
 #include <shlobj.h>
 
 #include "app/app_strings.h"
+#include "build_config.h"
+#include "install/install_target.h"
+#include "report/system_info.h"
 #include "ui/box/box.h"
 #include "ui/control/button.h"
 #include "ui/control/check_box.h"
@@ -30,16 +33,37 @@ T* FindAs(const ui::Window& window, const wchar_t* name) {
 
 // Program Files with the product folder; empty when the system cannot name the folder.
 std::wstring DefaultInstallDir() {
-  wchar_t folder[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE) || !folder[0]) {
-    return std::wstring();
-  }
-  return std::wstring(folder) + kProductFolder;
+  std::wstring folder = install::DefaultProgramFilesDir();
+  return folder.empty() ? folder : folder + kProductFolder;
+}
+
+std::string ToAnsi(const std::wstring& text) {
+  int size = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size > 0 ? size : 1, '\0');
+  if (size > 0) ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+// The package service's request for this machine's bitness and the channel.
+std::wstring PackageServiceUrl(const std::wstring& channel) {
+  SYSTEM_INFO info = {};
+  ::GetNativeSystemInfo(&info);
+  bool x64 = info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
+             info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_IA64;
+  return std::wstring(L"http://") + kPackageHost +
+         L"/caller?c=site&a=downloadPackage&instver=1818" + (x64 ? L"&bits=x64" : L"&bits=x86") +
+         L"&channel=" + channel + L"&encver=1";
 }
 
 }  // namespace
 
-CMainWindow::CMainWindow() : install_dir_(DefaultInstallDir()) {}
+CMainWindow::CMainWindow() : install_dir_(DefaultInstallDir()) {
+  if (!GetChannel(&channel_)) channel_ = L"default";
+  package_service_url_ = PackageServiceUrl(channel_);
+  package_service_url_ansi_ = ToAnsi(package_service_url_);
+  install::ChooseDownloadDir(&download_dir_, &package_path_);
+}
 
 CMainWindow::~CMainWindow() = default;
 
@@ -165,6 +189,7 @@ bool CMainWindow::BeginInstall() {
   if (customize_expanded_) ToggleCustomizeBar();
   FadeAll({welcompage_, btn_exit_}, false);
   ShowProgressPage();
+  StartProgressTick();
   return true;
 }
 
@@ -180,11 +205,12 @@ void CMainWindow::ShowTallHeader(bool tall) {
   bkimage2_->SetFadeVisible(tall);
 }
 
-// The progress page, shown when an installation starts or starts again.
+// The progress page, shown when an installation starts or starts again; the download starts
+// with it.
 void CMainWindow::ShowProgressPage() {
   installpage_->SetFadeVisible(true);
   exit_startpage_->SetFadeVisible(false);
-  state_ = kStateDownloading;
+  SetState(kStateDownloading, std::wstring());
 }
 
 bool CMainWindow::ShowExitPage() {
@@ -202,9 +228,7 @@ void CMainWindow::ShowInstalled() {
   btn_exit_->SetFadeVisible(false);
 }
 
-void CMainWindow::ShowDownloadFailed() {
-  // The retry link is offered once.
-  if (reinstall_clicks_ > 0) btn_reinstall_->SetFadeVisible(false);
+void CMainWindow::ShowDownloadFailedPage() {
   installpage_->SetFadeVisible(false);
   installfaildpage_->SetFadeVisible(true);
   runfaildpage_->SetFadeVisible(false);

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
+#include "net/package_download.h"
 #include "ui/box/box.h"
 #include "ui/control/button.h"
 #include "ui/control/label.h"
@@ -52,17 +55,34 @@ class CMainWindow : public ui::WindowImplBase {
   bool Reinstall();
   bool ShowExitPage();
   void ShowInstalled();
-  void ShowDownloadFailed();
+  // The download-failed page; |text| goes with the result report.
+  void ShowDownloadFailed(const std::wstring& text);
   void ShowInstallFailed();
 
   bool OnClicked(ui::EventArgs* args);
   bool OnAgreementChanged(ui::EventArgs* args);
 
+  // The state dispatcher: stores the state and starts what belongs to it.
+  InstallState SetState(InstallState state, const std::wstring& text);
+  // The progress bar and its text: 0 is the periodic tick, 10 starts a download, any other
+  // value is shown as it is (in tenths of a percent).
+  void UpdateProgress(int value);
+  // Back on the UI thread after the download task: the download-failed page, or the
+  // running-product check before the package runs.
+  void OnDownloadFinished(const std::wstring& path, int32_t result);
+  void StartInstall();
+
   InstallState state() const { return state_; }
+  const std::wstring& package_path() const { return package_path_; }
   const std::wstring& install_dir() const { return install_dir_; }
 
  private:
   bool FindRequiredControls();
+  std::shared_ptr<net::PackageDownload> MakeDownloadJob() const;
+  // Runs on the worker thread: the whole download, then the hand-over to the UI thread.
+  void DownloadPackage(std::shared_ptr<net::PackageDownload> job);
+  void StartProgressTick();
+  void ShowDownloadFailedPage();
   void AttachClickHandlers();
   void SetOptionalTexts();
   // The tall header on every page but the leave-feedback page, which has the short one.
@@ -92,6 +112,7 @@ class CMainWindow : public ui::WindowImplBase {
   bool customize_expanded_ = false;
 
   std::wstring package_service_url_;
+  std::string package_service_url_ansi_;
   std::wstring download_dir_;
   std::wstring package_path_;
   std::wstring install_dir_;
@@ -99,10 +120,13 @@ class CMainWindow : public ui::WindowImplBase {
   int progress_permille_ = 0;
   InstallState state_ = kStateIdle;
   bool was_installed_ = false;
-  int download_result_ = 0;
+  std::atomic<int32_t> download_result_{0};
   int install_exit_code_ = 0;
   int reinstall_clicks_ = 0;
-  int download_attempt_ = 0;
+  std::atomic<int32_t> download_attempt_{0};
+  // The checked package, held open for reading only until its last run has returned.
+  HANDLE package_lock_ = INVALID_HANDLE_VALUE;
+  std::shared_ptr<net::PackageDownload> download_;  // the running or last download
 
   std::wstring missing_control_;
 };

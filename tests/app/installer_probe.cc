@@ -63,7 +63,7 @@ bool CallOperation(const std::string& name) {
   if (name == "Reinstall") return main->Reinstall();
   if (name == "ShowExitPage") return main->ShowExitPage();
   if (name == "ShowInstalled") main->ShowInstalled();
-  else if (name == "ShowDownloadFailed") main->ShowDownloadFailed();
+  else if (name == "ShowDownloadFailed") main->ShowDownloadFailed(L"Download =x1");
   else if (name == "ShowInstallFailed") main->ShowInstallFailed();
   else if (name == "ToggleCustomizeBar") main->ToggleCustomizeBar();
   else return false;

@@ -131,8 +131,9 @@ class StandinServer:
     """The stand-in services on the fixed port the default build talks to (use under a CTest
     resource lock). Usable as a context manager."""
 
-    def __init__(self, port=18080):
+    def __init__(self, port=18080, package=None):
         self.port = port
+        self.package = package  # the file served as the full package
         self.url = f"http://127.0.0.1:{port}"
         self.process = None
         self.tmp = None
@@ -144,7 +145,8 @@ class StandinServer:
         self.process = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(SOURCE_DIR, "server", "standin.py"), "--port",
              str(self.port), "--port-file", port_file, "--quiet",
-             "--db", os.path.join(self.tmp.name, "events.sqlite3")],
+             "--db", os.path.join(self.tmp.name, "events.sqlite3")] +
+            (["--package", self.package] if self.package else []),
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 20
         while not (os.path.exists(port_file) and os.path.getsize(port_file)):
@@ -158,6 +160,19 @@ class StandinServer:
         self.process.kill()
         self.process.wait(timeout=10)
         self.tmp.cleanup()
+
+    def post(self, path, value):
+        """POSTs a JSON value to one of the stand-in's control paths."""
+        import json
+        import urllib.request
+        request = urllib.request.Request(f"{self.url}{path}", data=json.dumps(value).encode(),
+                                         method="POST",
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status == 200
+
+    def add_faults(self, faults):
+        return self.post("/__faults", faults)
 
     def events(self, event_id=None):
         import json
