@@ -41,10 +41,19 @@ def grab(app, out_path, which="main"):
     os.remove(shot)
 
 
+PACKAGE = os.path.join(run.BINARY_DIR, "tests", "support", "test_package", "ZtKestrova.exe")
+
+
 def shoot(dpi, out_dir):
     os.makedirs(out_dir, exist_ok=True)
     prefix = ip.make_dpi_prefix(dpi)
-    with ip.ProbedInstaller(prefix=prefix) as app:
+    # The progress page shows a real download, served slowly enough that it is still running
+    # when the later pages are switched to by hand.
+    with run.StandinServer(package=PACKAGE) as server, \
+            ip.ProbedInstaller(prefix=prefix) as app:
+        server.post("/__package_service", {"url": "/app/ZtKestrova.exe"})
+        server.add_faults({"path": "/app/ZtKestrova.exe", "mode": "slow", "rate": 32768,
+                           "count": 10})
         for name, commands in STEPS:
             for command in commands:
                 if command == "close msgbox":
@@ -52,7 +61,7 @@ def shoot(dpi, out_dir):
                     ip.wait_until(lambda: app.command("tree msgbox") is None, message="box gone")
                 else:
                     app.command(command)
-            time.sleep(1.0)  # fades
+            time.sleep(2.5 if name.endswith("progress") else 1.0)  # fades, the first bytes
             # The box is shot with its owner around it.
             grab(app, os.path.join(out_dir, name + ".png"), "main")
             print(f"screenshots: {dpi} DPI {name}")

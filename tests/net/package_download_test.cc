@@ -109,3 +109,39 @@ TEST_F(PackageDownloadTest, ErrorPagesAreNeverHandedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CheckPackageFileTest, SizeStartAndAnnouncedLength) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring path = std::wstring(temp) + L"check" + std::to_wstring(GetCurrentProcessId());
+  struct Case {
+    int64_t size;
+    const char* start;
+    int64_t announced;
+    bool valid;
+  } cases[] = {
+      {net::kMinPackageBytes, "MZ", net::kMinPackageBytes, true},
+      {net::kMinPackageBytes - 1, "MZ", net::kMinPackageBytes - 1, false},
+      {net::kMinPackageBytes, "ZM", 0, false},
+      {net::kMinPackageBytes, "MZ", 0, true},                        // no total announced
+      {net::kMinPackageBytes, "MZ", net::kMinPackageBytes + 1, false},  // cut short
+  };
+  for (const Case& c : cases) {
+    std::string bytes(static_cast<size_t>(c.size), 'x');
+    bytes.replace(0, 2, c.start);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(net::CheckPackageFile(path, net::kMinPackageBytes, c.announced, &lock), c.valid)
+        << c.size << " " << c.start << " " << c.announced;
+    EXPECT_EQ(lock != INVALID_HANDLE_VALUE, c.valid);
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+  }
+  DeleteFileW(path.c_str());
+}
+
+}  // namespace
