@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "app/app_strings.h"
+#include "base/string_util.h"
 #include "build_config.h"
 #include "install/install_target.h"
 #include "report/system_info.h"
@@ -37,14 +38,6 @@ std::wstring DefaultInstallDir() {
   return folder.empty() ? folder : folder + kProductFolder;
 }
 
-std::string ToAnsi(const std::wstring& text) {
-  int size = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(size > 0 ? size : 1, '\0');
-  if (size > 0) ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
-
 // The package service's request for this machine's bitness and the channel.
 std::wstring PackageServiceUrl(const std::wstring& channel) {
   SYSTEM_INFO info = {};
@@ -61,7 +54,7 @@ std::wstring PackageServiceUrl(const std::wstring& channel) {
 CMainWindow::CMainWindow() : install_dir_(DefaultInstallDir()) {
   if (!GetChannel(&channel_)) channel_ = L"default";
   package_service_url_ = PackageServiceUrl(channel_);
-  package_service_url_ansi_ = ToAnsi(package_service_url_);
+  package_service_url_ansi_ = nbase::WideToAnsi(package_service_url_);
   install::ChooseDownloadDir(&download_dir_, &package_path_);
 }
 

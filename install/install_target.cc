@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "base/string_util.h"
+
 namespace install {
 namespace {
 
@@ -39,18 +41,6 @@ bool CanCreateAndDelete(const std::wstring& path) {
   if (file == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(file);
   return ::DeleteFileW(path.c_str()) != FALSE;
-}
-
-std::string ToAnsi(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                   nullptr, 0, nullptr, nullptr);
-  std::string out(size > 0 ? size : 0, '\0');
-  if (size > 0) {
-    ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], size,
-                          nullptr, nullptr);
-  }
-  return out;
 }
 
 }  // namespace
@@ -175,7 +165,7 @@ bool WriteChannelFile(const std::wstring& install_dir, const std::wstring& chann
   const char* macro = strstr(buffer.c_str(), kChannelMacro);
   if (macro == nullptr) return false;
   std::string text(buffer.c_str(), macro + strlen(kChannelMacro));
-  text += "  \"" + ToAnsi(channel) + "\"\r\n\r\n#endif";
+  text += "  \"" + nbase::WideToAnsi(channel) + "\"\r\n\r\n#endif";
   DWORD written = 0;
   if (::SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
       !::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
