@@ -145,3 +145,77 @@ TEST(CheckPackageFileTest, SizeStartAndAnnouncedLength) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadFileBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string bytes(GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  if (!bytes.empty()) ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(file);
+  return bytes;
+}
+
+// Faults on the CDN paths (the service answers 302, so the download starts at attempt 2): in
+// every row either the real package is handed over or nothing is, and the reports say which.
+TEST_F(PackageDownloadTest, FaultTableOverBothRoutes) {
+  ASSERT_TRUE(standin_.SetPackage(KESTROVA_TEST_PACKAGE_LINUX));
+  const std::string package = ReadFileBytes(Wide(KESTROVA_TEST_PACKAGE_WINDOWS));
+  ASSERT_GE(package.size(), static_cast<size_t>(net::kMinPackageBytes));
+  const std::string kCdn1 = "/app3/Kestrova/ZtKestrova_xp.exe";
+  const std::string kCdn2 = "/app/ZtKestrova.exe";
+  struct Row {
+    const char* what;
+    std::string fault;  // applied to both CDN paths, count times each
+    int count;
+    bool delivered;
+    const char* retry_time;
+  } rows[] = {
+      {"truncated body", R"("mode": "truncate", "from_route": true, "send_bytes": 1048576)", 50,
+       false, "6"},
+      {"connection reset", R"("mode": "close")", 50, false, "6"},
+      {"500 with a page", R"("mode": "respond", "status": 500, "body": "<html>busy</html>")", 50,
+       false, "6"},
+      // One stall: the moniker gives up after 15 s at attempt 2, the stalled attempt uses up
+      // attempt 3, and the second route fetches the same URL.
+      {"stall", R"("mode": "stall", "seconds": 40, "after_bytes": -1)", 1, true, "3"},
+      {"slow link", R"("mode": "slow", "rate": 4194304)", 1, true, "2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(standin_.Reset());
+    ASSERT_TRUE(standin_.SetPackage(KESTROVA_TEST_PACKAGE_LINUX));
+    ASSERT_TRUE(standin_.AddFaults("{\"path\": \"/caller?c=site&a=downloadPackage\", "
+                                   "\"mode\": \"respond\", \"status\": 302, \"count\": 20}"));
+    for (const std::string& path : {kCdn1, kCdn2}) {
+      ASSERT_TRUE(standin_.AddFaults("{\"path\": \"" + path + "\", \"count\": " +
+                                     std::to_string(row.count) + ", " + row.fault + "}"));
+    }
+    reports_.clear();
+    if (job_.package_lock != INVALID_HANDLE_VALUE) CloseHandle(job_.package_lock);
+    job_.package_lock = INVALID_HANDLE_VALUE;
+    int32_t result = net::DownloadPackage(&job_);
+    EXPECT_EQ(result == 0, row.delivered);
+    if (row.delivered) {
+      EXPECT_EQ(ReadFileBytes(job_.package_path), package) << "exactly the package";
+    } else {
+      EXPECT_EQ(GetFileAttributesW(job_.package_path.c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_FALSE(Events(L"Download").empty());
+    }
+    std::vector<Report> cost = Events(L"DownloadTimeCost");
+    ASSERT_EQ(cost.size(), 1u);
+    EXPECT_EQ(cost[0].data[L"retryTime"], Wide(row.retry_time));
+    if (std::string(row.what) == "stall") {
+      // The stalled attempt counts double and reports the abandon code.
+      std::vector<Report> attempts = Events(L"Download");
+      ASSERT_FALSE(attempts.empty());
+      EXPECT_EQ(attempts[0].data[L"times"], L"3");
+      EXPECT_EQ(attempts[0].data[L"retCode"], L"xffffffff");
+    }
+  }
+}
+
+}  // namespace
