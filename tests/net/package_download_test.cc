@@ -219,3 +219,43 @@ TEST_F(PackageDownloadTest, FaultTableOverBothRoutes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file the moniker route refuses (under 3 MiB) still counts through the second route from
+// 1 MiB on, when it is a whole "200" answer that starts like a program.
+TEST_F(PackageDownloadTest, SecondRouteTakesOneMebibyteAndNotOneByteLess) {
+  const std::string linux_path = "/tmp/second_route_" + std::to_string(GetCurrentProcessId());
+  const std::wstring windows_path = L"Z:" + Wide(linux_path);
+  for (int64_t size : {net::kMinSecondRouteBytes, net::kMinSecondRouteBytes - 1}) {
+    SCOPED_TRACE(size);
+    std::string bytes(static_cast<size_t>(size), 'x');
+    bytes.replace(0, 2, "MZ");
+    HANDLE file = CreateFileW(windows_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                              nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_TRUE(standin_.Reset());
+    ASSERT_TRUE(standin_.SetPackage(linux_path));
+    ASSERT_TRUE(standin_.AddFaults("{\"path\": \"/caller?c=site&a=downloadPackage\", "
+                                   "\"mode\": \"respond\", \"status\": 302, \"count\": 20}"));
+    reports_.clear();
+    if (job_.package_lock != INVALID_HANDLE_VALUE) CloseHandle(job_.package_lock);
+    job_.package_lock = INVALID_HANDLE_VALUE;
+    int32_t result = net::DownloadPackage(&job_);
+    std::vector<Report> attempts = Events(L"Download");
+    ASSERT_GE(attempts.size(), 2u);
+    EXPECT_EQ(attempts[0].data[L"valid"], L"Failed") << "the moniker route wants 3 MiB";
+    if (size == net::kMinSecondRouteBytes) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(attempts[1].data[L"means"], L"补刀成功");
+    } else {
+      EXPECT_EQ(result, 404);
+      EXPECT_EQ(attempts[1].data[L"means"], L"补刀失败");
+    }
+  }
+  DeleteFileW(windows_path.c_str());
+}
+
+}  // namespace
