@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/string_util.h"
 #include "ui/box/box.h"
 #include "ui/control/check_box.h"
 #include "ui/control/label.h"
@@ -14,28 +15,9 @@
 namespace probe {
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                 0, nullptr, nullptr);
-  std::string out(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                 0);
-  std::wstring out(size, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size);
-  return out;
-}
-
 std::string Quote(const std::wstring& text) {
   std::string out = "\"";
-  for (char c : Utf8(text)) {
+  for (char c : nbase::WideToUtf8(text)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
@@ -98,13 +80,13 @@ std::wstring JsonField(const std::string& json, const std::string& key) {
       value += '\n';
     } else if (next == 'u' && i + 4 < json.size()) {
       std::wstring unit(1, static_cast<wchar_t>(strtol(json.substr(i + 1, 4).c_str(), nullptr, 16)));
-      value += Utf8(unit);
+      value += nbase::WideToUtf8(unit);
       i += 4;
     } else {
       value += next;
     }
   }
-  return Wide(value);
+  return nbase::Utf8ToWide(value);
 }
 
 std::string DescribeWindow(const ui::Window& window) {

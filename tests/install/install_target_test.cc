@@ -5,36 +5,22 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/ui/core/test_files.h"
 
 namespace {
 
+using ui::test::ReadFileBytes;
+using ui::test::WriteFileBytes;
+
+// A fresh folder, without the trailing backslash the folder checks are given.
 std::wstring MakeTempDir(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring dir = std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(dir.c_str(), nullptr);
+  std::wstring dir = ui::test::MakeTempDir(name);
+  dir.pop_back();
   return dir;
 }
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  std::string bytes(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!bytes.empty()) ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  return bytes;
 }
 
 install::FreeSpaceQuery FreeBytes(uint64_t bytes) {
@@ -93,7 +79,7 @@ TEST(InstallTargetTest, LockedPackageNameTakesTheNextNumber) {
   EXPECT_FALSE(Exists(package)) << "the probe file is deleted again";
   CloseHandle(lock);
   // Existing files push the next free name on.
-  WriteBytes(dir + L"\\1KestrovaInstaller.exe", "x");
+  WriteFileBytes(dir + L"\\1KestrovaInstaller.exe", "x");
   EXPECT_EQ(install::NextFreePackagePath(dir), dir + L"\\2KestrovaInstaller.exe");
   DeleteFileW(first.c_str());
   EXPECT_EQ(install::NextFreePackagePath(dir), first);
@@ -132,9 +118,9 @@ TEST(InstallTargetTest, ChannelFile) {
       {"", false, ""},
   };
   for (const Case& c : cases) {
-    WriteBytes(path, c.before);
+    WriteFileBytes(path, c.before);
     EXPECT_EQ(install::WriteChannelFile(dir, L"web"), c.written) << c.before;
-    EXPECT_EQ(ReadBytes(path), c.after) << c.before;
+    EXPECT_EQ(ReadFileBytes(path), c.after) << c.before;
   }
   DeleteFileW(path.c_str());
   EXPECT_FALSE(install::WriteChannelFile(dir, L"web")) << "no file, nothing written";
@@ -147,7 +133,7 @@ TEST(InstallTargetTest, RunningProductIsFoundByItsExactNameAndEnded) {
   std::wstring product = dir + L"\\Kestrova.exe";
   std::wstring source(KESTROVA_TEST_PRODUCT, KESTROVA_TEST_PRODUCT + strlen(KESTROVA_TEST_PRODUCT));
   ASSERT_TRUE(CopyFileW(source.c_str(), product.c_str(), FALSE));
-  WriteBytes(dir + L"\\Kestrova.stay", "60000");
+  WriteFileBytes(dir + L"\\Kestrova.stay", "60000");
   STARTUPINFOW startup = {sizeof(startup)};
   PROCESS_INFORMATION info = {};
   std::wstring command = L"\"" + product + L"\"";

@@ -7,27 +7,11 @@
 #include "base/base64.h"
 #include "gtest/gtest.h"
 #include "tests/support/standin_client.h"
+#include "tests/ui/core/test_files.h"
 
 namespace {
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-std::wstring TempFile(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId());
-}
-
-std::string ReadAll(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
-  std::string bytes(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!bytes.empty()) ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  return bytes;
-}
 
 DWORD HandleCount() {
   DWORD count = 0;
@@ -45,7 +29,7 @@ class MonikerDownloadTest : public ::testing::Test {
     ASSERT_TRUE(standin_.AddFaults("{\"path\": \"/moniker/good.bin\", \"mode\": \"respond\", "
                                    "\"count\": 100, \"body_b64\": \"" +
                                    nbase::Base64Encode(body_) + "\"}"));
-    path_ = TempFile(L"moniker");
+    path_ = ui::test::MakeTempDir(L"moniker") + L"download.bin";
   }
   void TearDown() override { DeleteFileW(path_.c_str()); }
 
@@ -62,7 +46,7 @@ class MonikerDownloadTest : public ::testing::Test {
 
 TEST_F(MonikerDownloadTest, DownloadsTheFileAndCountsProgress) {
   EXPECT_EQ(Download("/moniker/good.bin"), 0);
-  EXPECT_EQ(ReadAll(path_), body_);
+  EXPECT_EQ(ui::test::ReadFileBytes(path_), body_);
   EXPECT_EQ(net::ProcessDownloadCounters().max.load(), static_cast<int32_t>(body_.size()));
   EXPECT_EQ(net::ProcessDownloadCounters().progress.load(), 900);
 }
@@ -80,7 +64,7 @@ TEST_F(MonikerDownloadTest, StallWithoutProgressIsAbandonedAndTheNextDownloadWor
   EXPECT_GE(took, 14000u);
   EXPECT_LT(took, 25000u);
   EXPECT_EQ(Download("/moniker/good.bin"), 0);
-  EXPECT_EQ(ReadAll(path_), body_);
+  EXPECT_EQ(ui::test::ReadFileBytes(path_), body_);
   EXPECT_LE(HandleCount(), handles + 2) << "the abandoned attempt's handles are closed";
 }
 

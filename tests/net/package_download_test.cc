@@ -7,6 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/standin_client.h"
+#include "tests/ui/core/test_files.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ class PackageDownloadTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(standin_.port(), 0);
     ASSERT_TRUE(standin_.Reset());
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    dir_ = std::wstring(temp) + L"pkg" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(dir_.c_str(), nullptr);
+    dir_ = ui::test::MakeTempDir(L"package");
+    dir_.pop_back();  // the trailing backslash
     job_.service_url =
         standin_.Url("/caller?c=site&a=downloadPackage&instver=1818&bits=x86&channel=web&encver=1");
     job_.fallback_urls[0] = Wide(standin_.Url("/app3/Kestrova/ZtKestrova_xp.exe"));
@@ -48,6 +47,17 @@ class PackageDownloadTest : public ::testing::Test {
       if (report.event == event) found.push_back(report);
     }
     return found;
+  }
+
+  // A new run that starts at the CDNs (the service answers 302) with |package| served there.
+  void StartOverFromTheCdns(const std::string& package) {
+    ASSERT_TRUE(standin_.Reset());
+    ASSERT_TRUE(standin_.SetPackage(package));
+    ASSERT_TRUE(standin_.AddFaults("{\"path\": \"/caller?c=site&a=downloadPackage\", "
+                                   "\"mode\": \"respond\", \"status\": 302, \"count\": 20}"));
+    reports_.clear();
+    if (job_.package_lock != INVALID_HANDLE_VALUE) CloseHandle(job_.package_lock);
+    job_.package_lock = INVALID_HANDLE_VALUE;
   }
 
   StandinClient standin_;
@@ -108,14 +118,8 @@ TEST_F(PackageDownloadTest, ErrorPagesAreNeverHandedOver) {
   EXPECT_EQ(second_route_failures, 4);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(CheckPackageFileTest, SizeStartAndAnnouncedLength) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring path = std::wstring(temp) + L"check" + std::to_wstring(GetCurrentProcessId());
+  std::wstring path = ui::test::MakeTempDir(L"check") + L"package.exe";
   struct Case {
     int64_t size;
     const char* start;
@@ -131,10 +135,7 @@ TEST(CheckPackageFileTest, SizeStartAndAnnouncedLength) {
   for (const Case& c : cases) {
     std::string bytes(static_cast<size_t>(c.size), 'x');
     bytes.replace(0, 2, c.start);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    ASSERT_TRUE(ui::test::WriteFileBytes(path, bytes));
     HANDLE lock = INVALID_HANDLE_VALUE;
     EXPECT_EQ(net::CheckPackageFile(path, net::kMinPackageBytes, c.announced, &lock), c.valid)
         << c.size << " " << c.start << " " << c.announced;
@@ -144,26 +145,11 @@ TEST(CheckPackageFileTest, SizeStartAndAnnouncedLength) {
   DeleteFileW(path.c_str());
 }
 
-}  // namespace
-
-namespace {
-
-std::string ReadFileBytes(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
-  std::string bytes(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!bytes.empty()) ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  return bytes;
-}
-
 // Faults on the CDN paths (the service answers 302, so the download starts at attempt 2): in
 // every row either the real package is handed over or nothing is, and the reports say which.
 TEST_F(PackageDownloadTest, FaultTableOverBothRoutes) {
   ASSERT_TRUE(standin_.SetPackage(KESTROVA_TEST_PACKAGE_LINUX));
-  const std::string package = ReadFileBytes(Wide(KESTROVA_TEST_PACKAGE_WINDOWS));
+  const std::string package = ui::test::ReadFileBytes(Wide(KESTROVA_TEST_PACKAGE_WINDOWS));
   ASSERT_GE(package.size(), static_cast<size_t>(net::kMinPackageBytes));
   const std::string kCdn1 = "/app3/Kestrova/ZtKestrova_xp.exe";
   const std::string kCdn2 = "/app/ZtKestrova.exe";
@@ -186,21 +172,15 @@ TEST_F(PackageDownloadTest, FaultTableOverBothRoutes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    ASSERT_TRUE(standin_.Reset());
-    ASSERT_TRUE(standin_.SetPackage(KESTROVA_TEST_PACKAGE_LINUX));
-    ASSERT_TRUE(standin_.AddFaults("{\"path\": \"/caller?c=site&a=downloadPackage\", "
-                                   "\"mode\": \"respond\", \"status\": 302, \"count\": 20}"));
+    StartOverFromTheCdns(KESTROVA_TEST_PACKAGE_LINUX);
     for (const std::string& path : {kCdn1, kCdn2}) {
       ASSERT_TRUE(standin_.AddFaults("{\"path\": \"" + path + "\", \"count\": " +
                                      std::to_string(row.count) + ", " + row.fault + "}"));
     }
-    reports_.clear();
-    if (job_.package_lock != INVALID_HANDLE_VALUE) CloseHandle(job_.package_lock);
-    job_.package_lock = INVALID_HANDLE_VALUE;
     int32_t result = net::DownloadPackage(&job_);
     EXPECT_EQ(result == 0, row.delivered);
     if (row.delivered) {
-      EXPECT_EQ(ReadFileBytes(job_.package_path), package) << "exactly the package";
+      EXPECT_EQ(ui::test::ReadFileBytes(job_.package_path), package) << "exactly the package";
     } else {
       EXPECT_EQ(GetFileAttributesW(job_.package_path.c_str()), INVALID_FILE_ATTRIBUTES);
       EXPECT_FALSE(Events(L"Download").empty());
@@ -218,10 +198,6 @@ TEST_F(PackageDownloadTest, FaultTableOverBothRoutes) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A file the moniker route refuses (under 3 MiB) still counts through the second route from
 // 1 MiB on, when it is a whole "200" answer that starts like a program.
 TEST_F(PackageDownloadTest, SecondRouteTakesOneMebibyteAndNotOneByteLess) {
@@ -231,18 +207,8 @@ TEST_F(PackageDownloadTest, SecondRouteTakesOneMebibyteAndNotOneByteLess) {
     SCOPED_TRACE(size);
     std::string bytes(static_cast<size_t>(size), 'x');
     bytes.replace(0, 2, "MZ");
-    HANDLE file = CreateFileW(windows_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                              nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    ASSERT_TRUE(standin_.Reset());
-    ASSERT_TRUE(standin_.SetPackage(linux_path));
-    ASSERT_TRUE(standin_.AddFaults("{\"path\": \"/caller?c=site&a=downloadPackage\", "
-                                   "\"mode\": \"respond\", \"status\": 302, \"count\": 20}"));
-    reports_.clear();
-    if (job_.package_lock != INVALID_HANDLE_VALUE) CloseHandle(job_.package_lock);
-    job_.package_lock = INVALID_HANDLE_VALUE;
+    ASSERT_TRUE(ui::test::WriteFileBytes(windows_path, bytes));
+    StartOverFromTheCdns(linux_path);
     int32_t result = net::DownloadPackage(&job_);
     std::vector<Report> attempts = Events(L"Download");
     ASSERT_GE(attempts.size(), 2u);
