@@ -1,10 +1,10 @@
 // The installer window's part in the download: the state dispatcher, the download task on the
 // worker thread, the progress display and the hand-over to the installation.
-#include <stdio.h>
 
 #include "app/app_strings.h"
 #include "app/main_window.h"
 #include "app/msg_box.h"
+#include "base/string_printf.h"
 #include "base/thread_registry.h"
 #include "install/install_target.h"
 #include "net/moniker_download.h"
@@ -21,13 +21,6 @@ constexpr int kDownloadDone = 900;  // in tenths of a percent
 // The connection hint: armed when a download starts, shown at most once per arming.
 DWORD g_connect_started_tick = 0;
 bool g_connect_hint_shown = false;
-
-std::wstring Printf(const wchar_t* format, double value) {
-  wchar_t text[128];
-  _snwprintf(text, 127, format, value);
-  text[127] = L'\0';
-  return text;
-}
 
 }  // namespace
 
@@ -111,7 +104,7 @@ void CMainWindow::UpdateProgress(int value) {
       // Still connecting: creeps on, but never past where a running download would stand.
       if (progress_permille_ < kDownloadDone) ++progress_permille_;
       progress_install_->SetValue(progress_permille_ / 10);
-      progress_install_value_->SetText(Printf(kConnectingText, progress_permille_ / 10.0));
+      progress_install_value_->SetText(nbase::StringPrintf(kConnectingText, progress_permille_ / 10.0));
       return;
     }
     progress_permille_ = progress < kDownloadDone ? progress : kDownloadDone;
@@ -122,14 +115,11 @@ void CMainWindow::UpdateProgress(int value) {
   const int attempt = download_ != nullptr ? download_->attempt.load() : 0;
   std::wstring text;
   if (progress_permille_ > kDownloadDone) {
-    text = Printf(kInstallingText, progress_permille_ / 10.0);
+    text = nbase::StringPrintf(kInstallingText, progress_permille_ / 10.0);
   } else if (attempt <= 0) {
-    text = Printf(kDownloadingText, progress_permille_ / 10.0);
+    text = nbase::StringPrintf(kDownloadingText, progress_permille_ / 10.0);
   } else {
-    wchar_t line[128];
-    _snwprintf(line, 127, kRetryDownloadingText, attempt, progress_permille_ / 10.0);
-    line[127] = L'\0';
-    text = line;
+    text = nbase::StringPrintf(kRetryDownloadingText, attempt, progress_permille_ / 10.0);
   }
   progress_install_value_->SetText(text);
 }
@@ -137,10 +127,8 @@ void CMainWindow::UpdateProgress(int value) {
 void CMainWindow::OnDownloadFinished(const std::wstring& path, int32_t result) {
   package_path_ = path;
   if (result != 0) {
-    wchar_t text[64];
-    _snwprintf(text, 63, L"Download =x%x", static_cast<unsigned>(result));
-    text[63] = L'\0';
-    SetState(kStateDownloadFailed, text);
+    SetState(kStateDownloadFailed,
+             nbase::StringPrintf(L"Download =x%x", static_cast<unsigned>(result)));
     return;
   }
   UpdateProgress(kDownloadDone);
@@ -170,10 +158,8 @@ void CMainWindow::StartInstall() {
 
 void CMainWindow::ShowDownloadFailed(const std::wstring& text) {
   ShowDownloadFailedPage();
-  wchar_t message[160];
-  _snwprintf(message, 159, kDownloadErrorText, static_cast<int>(download_result_));
-  message[159] = L'\0';
-  download_failed_msg_->SetText(message);
+  download_failed_msg_->SetText(
+      nbase::StringPrintf(kDownloadErrorText, static_cast<int>(download_result_)));
   ReportEvent(L"InstallResultReport", {{L"errorMsg", text}});
   ::SetForegroundWindow(hwnd_);
 }

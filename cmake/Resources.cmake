@@ -4,10 +4,9 @@ function(kestrova_embedded_resources rc_in rc_out)
   set(KESTROVA_THEME_ZIP "${CMAKE_BINARY_DIR}/generated/theme.zip")
   file(GLOB_RECURSE theme_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*")
   add_custom_command(OUTPUT "${KESTROVA_THEME_ZIP}"
-    COMMAND ${CMAKE_COMMAND} -E rm -f "${KESTROVA_THEME_ZIP}"
-    COMMAND ${CMAKE_COMMAND} -E tar cf "${KESTROVA_THEME_ZIP}" --format=zip resources
-    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
-    DEPENDS ${theme_files}
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/scripts/pack-skin.py" "${CMAKE_SOURCE_DIR}"
+            "${KESTROVA_THEME_ZIP}"
+    DEPENDS ${theme_files} "${CMAKE_SOURCE_DIR}/scripts/pack-skin.py"
     COMMENT "Packing resources/ into the skin archive")
   add_custom_target(kestrova_theme_zip DEPENDS "${KESTROVA_THEME_ZIP}")
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "base/string_printf.h"
 #include "base/string_util.h"
 
 namespace install {
@@ -30,7 +31,7 @@ std::wstring SpecialFolder(int csidl) {
 }
 
 std::wstring PackagePathIn(const std::wstring& dir, int number) {
-  return dir + L"\\" + (number == 0 ? std::wstring() : std::to_wstring(number)) +
+  return dir + L"\\" + (number == 0 ? std::wstring() : nbase::StringPrintf(L"%d", number)) +
          kPackageFileName;
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/base64.h"
 #include "base/lock.h"
+#include "base/string_printf.h"
 #include "base/string_util.h"
 #include "base/thread_registry.h"
 #include "build_config.h"
@@ -100,8 +101,8 @@ void SendReport(const std::wstring& json_text) {
 void ReportAppStart(int dpi, int scale_percent) {
   EventData data;
   data[L"FirstStart"] = L"true";
-  data[L"Dpi"] = std::to_wstring(dpi);
-  data[L"Scale"] = std::to_wstring(scale_percent);
+  data[L"Dpi"] = nbase::StringPrintf(L"%d", dpi);
+  data[L"Scale"] = nbase::StringPrintf(L"%d", scale_percent);
   std::string proxy;
   ReadSystemProxy(&proxy);
   if (!proxy.empty()) data[L"proxy"] = L"\x6709\x4EE3\x7406";  // "有代理": a proxy is set

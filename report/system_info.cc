@@ -10,6 +10,7 @@
 
 #include "base/lock.h"
 #include "base/md5.h"
+#include "base/string_printf.h"
 #include "base/string_util.h"
 #include "report/registry_util.h"
 
@@ -45,23 +46,20 @@ std::wstring ReadFileVersion(const std::wstring& path) {
       !info || info_size < sizeof(VS_FIXEDFILEINFO)) {
     return L"1.0.0.0";
   }
-  wchar_t text[256];
-  swprintf(text, 256, L"%d.%d.%d.%d", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
-           HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
-  return text;
+  return nbase::StringPrintf(L"%d.%d.%d.%d", HIWORD(info->dwFileVersionMS),
+                             LOWORD(info->dwFileVersionMS), HIWORD(info->dwFileVersionLS),
+                             LOWORD(info->dwFileVersionLS));
 }
 
 // The text the identifier is derived from: a new GUID, or the time when no GUID can be made.
 std::string MakeIdentifierSeed() {
   GUID guid = {};
-  char text[128] = {};
   if (SUCCEEDED(CoCreateGuid(&guid))) {
-    snprintf(text, sizeof(text), "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-             static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0],
-             guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-             guid.Data4[6], guid.Data4[7]);
+    return nbase::StringPrintf("{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                               static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3,
+                               guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
+                               guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
   }
-  if (text[0] != '\0') return text;
   FILETIME now = {};
   GetSystemTimeAsFileTime(&now);
   ULARGE_INTEGER ticks;

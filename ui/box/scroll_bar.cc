@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "base/string_printf.h"
 #include "ui/box/scrollable_box.h"
 #include "ui/control/number_list.h"
 #include "ui/core/dpi_manager.h"
@@ -243,9 +244,9 @@ void ScrollBar::PaintStatusImage(IRenderContext* context) {
   }
   if (thumb_images_[image_state].attribute.file.empty()) image_state = kControlStateNormal;
   if (!thumb_images_[image_state].attribute.file.empty()) {
-    wchar_t modifier[96];
-    std::swprintf(modifier, 96, L"destscale='false' dest='%ld,%ld,%ld,%ld'", thumb.left - pos.left,
-                  thumb.top - pos.top, thumb.right - pos.left, thumb.bottom - pos.top);
+    std::wstring modifier = nbase::StringPrintf(L"destscale='false' dest='%ld,%ld,%ld,%ld'",
+                                                thumb.left - pos.left, thumb.top - pos.top,
+                                                thumb.right - pos.left, thumb.bottom - pos.top);
     if (DrawImage(context, thumb_images_[image_state], modifier)) return;
   }
 

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <map>
 
+#include "base/string_printf.h"
 #include "ui/control/number_list.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/global_manager.h"
@@ -117,17 +118,16 @@ void Progress::PaintStatusImage(IRenderContext* context) {
     context->DrawColor(filled, color);
   }
   if (progress_image_.attribute.image_string.empty()) return;
-  wchar_t modifier[160];
   if (stretch_fore_) {
-    swprintf(modifier, 160, L"destscale='false' dest='%ld,%ld,%ld,%ld'", pos.left, pos.top,
-             pos.right, pos.bottom);
+    progress_image_modify_ = nbase::StringPrintf(L"destscale='false' dest='%ld,%ld,%ld,%ld'",
+                                                 pos.left, pos.top, pos.right, pos.bottom);
   } else {
     // Unstretched: the filled part shows the same part of the image, as if the image lay under
     // the whole bar and only the filled part were uncovered.
-    swprintf(modifier, 160, L"destscale='false' dest='%ld,%ld,%ld,%ld' source='%ld,%ld,%ld,%ld'",
-             pos.left, pos.top, pos.right, pos.bottom, pos.left, pos.top, pos.right, pos.bottom);
+    progress_image_modify_ = nbase::StringPrintf(
+        L"destscale='false' dest='%ld,%ld,%ld,%ld' source='%ld,%ld,%ld,%ld'", pos.left, pos.top,
+        pos.right, pos.bottom, pos.left, pos.top, pos.right, pos.bottom);
   }
-  progress_image_modify_ = modifier;
   DrawImage(context, progress_image_, progress_image_modify_);
 }
 

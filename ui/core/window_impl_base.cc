@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/string_printf.h"
 #include "ui/box/box.h"
 #include "ui/control/button.h"
 #include "ui/control/control.h"
@@ -90,10 +91,8 @@ LRESULT WindowImplBase::BuildContent() {
   Control* root = builder.Create(path, callback, this);
   // 4. A window without content is no window.
   if (root == nullptr) {
-    wchar_t text[260];
-    _snwprintf(text, 259, L"Failed to load xml file %s", path.c_str());
-    text[259] = L'\0';
-    ::MessageBoxW(nullptr, text, L"Velumo", MB_ICONHAND);
+    std::wstring text = nbase::StringPrintf(L"Failed to load xml file %s", path.c_str());
+    ::MessageBoxW(nullptr, text.c_str(), L"Velumo", MB_ICONHAND);
     return -1;
   }
   // 5. The root attributes first: they may change the shadow before it wraps the root.
