@@ -100,6 +100,7 @@ bool CMainWindow::FindRequiredControls() {
   KESTROVA_REQUIRE(ui::Progress, progress_install_, L"progress_install");
   KESTROVA_REQUIRE(ui::Label, progress_install_value_, L"progress_install_value");
   KESTROVA_REQUIRE(ui::Label, download_failed_msg_, L"download_failed_msg");
+  KESTROVA_REQUIRE(ui::Label, run_failed_msg_, L"run_failed_msg");
   KESTROVA_REQUIRE(ui::HBox, download_alert_, L"downloadAlert");
   KESTROVA_REQUIRE(ui::Button, btn_expand_, L"btn_expand");
   KESTROVA_REQUIRE(ui::Button, btn_exit_, L"btn_exit");
@@ -215,7 +216,7 @@ bool CMainWindow::ShowExitPage() {
   return true;
 }
 
-void CMainWindow::ShowInstalled() {
+void CMainWindow::ShowInstalledPage() {
   installpage_->SetFadeVisible(false);
   installedpage_->SetFadeVisible(true);
   btn_exit_->SetFadeVisible(false);
@@ -228,7 +229,7 @@ void CMainWindow::ShowDownloadFailedPage() {
   btn_exit_->SetFadeVisible(true);
 }
 
-void CMainWindow::ShowInstallFailed() {
+void CMainWindow::ShowInstallFailedPage() {
   FadeAll({installpage_, installfaildpage_}, false);
   runfaildpage_->SetFadeVisible(true);
   btn_exit_->SetFadeVisible(true);

@@ -54,10 +54,15 @@ class CMainWindow : public ui::WindowImplBase {
   bool BeginInstall();
   bool Reinstall();
   bool ShowExitPage();
+  // The result pages with everything that goes with them (report, registry, foreground);
+  // |text| is the result report's "errorMsg".
   void ShowInstalled();
-  // The download-failed page; |text| goes with the result report.
   void ShowDownloadFailed(const std::wstring& text);
-  void ShowInstallFailed();
+  void ShowInstallFailed(const std::wstring& text);
+  // Only the page switches of the result pages.
+  void ShowInstalledPage();
+  void ShowDownloadFailedPage();
+  void ShowInstallFailedPage();
 
   bool OnClicked(ui::EventArgs* args);
   bool OnAgreementChanged(ui::EventArgs* args);
@@ -71,6 +76,8 @@ class CMainWindow : public ui::WindowImplBase {
   // running-product check before the package runs.
   void OnDownloadFinished(const std::wstring& path, int32_t result);
   void StartInstall();
+  // Back on the UI thread after the package task (its runs and the runtime prerequisite).
+  void OnPackageFinished(int32_t exit_code);
 
   InstallState state() const { return state_; }
   const std::wstring& package_path() const { return package_path_; }
@@ -81,8 +88,11 @@ class CMainWindow : public ui::WindowImplBase {
   std::shared_ptr<net::PackageDownload> MakeDownloadJob() const;
   // Runs on the worker thread: the whole download, then the hand-over to the UI thread.
   void DownloadPackage(std::shared_ptr<net::PackageDownload> job);
+  // Runs on the worker thread: the package runs, the channel file and the runtime, then the
+  // hand-over to the UI thread. Owns |package_lock| from here on.
+  void RunPackage(HANDLE package_lock);
+  void InstallRuntime();
   void StartProgressTick();
-  void ShowDownloadFailedPage();
   void AttachClickHandlers();
   void SetOptionalTexts();
   // The tall header on every page but the leave-feedback page, which has the short one.
@@ -105,6 +115,7 @@ class CMainWindow : public ui::WindowImplBase {
   ui::Progress* progress_install_ = nullptr;
   ui::Label* progress_install_value_ = nullptr;
   ui::Label* download_failed_msg_ = nullptr;
+  ui::Label* run_failed_msg_ = nullptr;
   ui::RichEdit* edit_installdir_ = nullptr;
   ui::Button* btn_exit_ = nullptr;
   ui::Box* bkimage1_ = nullptr;
@@ -121,7 +132,7 @@ class CMainWindow : public ui::WindowImplBase {
   InstallState state_ = kStateIdle;
   bool was_installed_ = false;
   std::atomic<int32_t> download_result_{0};
-  int install_exit_code_ = 0;
+  std::atomic<int32_t> install_exit_code_{0};
   int reinstall_clicks_ = 0;
   std::atomic<int32_t> download_attempt_{0};
   // The checked package, held open for reading only until its last run has returned.

@@ -42,10 +42,18 @@ InstallState CMainWindow::SetState(InstallState state, const std::wstring& text)
       if (reinstall_clicks_ > 0) btn_reinstall_->SetFadeVisible(false);
       ShowDownloadFailed(text);
       break;
-    case kStateRunFailed:
-      ShowInstallFailed();
+    case kStateInstalling: {
+      // The worker owns the package's handle from here; the window no longer closes it.
+      HANDLE lock = package_lock_;
+      package_lock_ = INVALID_HANDLE_VALUE;
+      nbase::ThreadRegistry::PostTask(kThreadGlobalMisc,
+                                      BindWeak([this, lock] { RunPackage(lock); }));
       break;
-    default:  // the package run arrives with the installation; the other states only store
+    }
+    case kStateRunFailed:
+      ShowInstallFailed(text);
+      break;
+    default:  // the product-running and exit-prompt states are only stored
       break;
   }
   return state_;

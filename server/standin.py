@@ -2,6 +2,7 @@
 """Starts the local stand-in services on a loopback port.
 
   /usr/bin/python3 server/standin.py [--port 18080] [--db FILE] [--port-file FILE] [--package FILE]
+                                    [--runtime FILE]
                                     [--quiet]
 
 --port 0 takes a free port; the chosen port is printed and, with --port-file, written to that
@@ -32,12 +33,16 @@ def main():
     parser.add_argument("--db", default=":memory:", help="SQLite file for the event reports")
     parser.add_argument("--port-file", help="write the port number to this file once listening")
     parser.add_argument("--package", help="the package file the download paths serve")
+    parser.add_argument("--runtime", help="the file both runtime installer paths serve")
     parser.add_argument("--quiet", action="store_true", help="do not log every request to stderr")
     args = parser.parse_args()
 
     if args.package and not os.path.isfile(args.package):
         parser.error("--package %s: no such file" % args.package)
-    server = build_server(args.port, args.db, quiet=args.quiet, package=args.package)
+    if args.runtime and not os.path.isfile(args.runtime):
+        parser.error("--runtime %s: no such file" % args.runtime)
+    server = build_server(args.port, args.db, quiet=args.quiet, package=args.package,
+                          runtime=args.runtime)
     stop = lambda signum, frame: threading.Thread(target=server.stop).start()
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)

@@ -240,11 +240,13 @@ class StandinServer(ThreadingHTTPServer):
         self.server_close()
 
 
-def build_server(port=0, db_path=":memory:", quiet=False, package=None):
+def build_server(port=0, db_path=":memory:", quiet=False, package=None, runtime=None):
     """A server with every service registered; the caller runs serve_forever(). `package` is the
-    file the download paths serve (tests may set it later through the control API)."""
+    file the download paths serve, `runtime` the file both runtime installer paths serve (tests
+    may set either later through the control API)."""
     server = StandinServer(port, store.Store(db_path), quiet=quiet)
     for service in (control, logging_service, pages, package_service, cdn):
         service.register(server)
     server.package.start_with(package)
+    server.runtime.start_with(runtime)
     return server

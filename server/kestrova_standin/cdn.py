@@ -1,5 +1,6 @@
 """The download servers: the two fixed CDN paths of the full package and the path the package
-service hands out, all serving one package file.
+service hands out, all serving one package file; and the runtime CDN's two runtime installers,
+both serving one runtime file.
 
 The file is read at every request, so a test may rewrite it between downloads. The handed-out
 path carries the installation's machine identifier (/package/<imei>/ZtKestrova.exe): the URL
@@ -10,6 +11,9 @@ installation.
   POST   /__package  {"file": PATH}: serve that file from now on
   GET    /__package  the file served, its size and the download paths
   DELETE /__package  back to the file given at start (--package)
+  GET /app3/Kestrova/vc_redist.x86.exe, GET /app3/Kestrova/vc_redist.x64.exe
+  POST   /__runtime  {"file": PATH}: serve that file as both runtime installers from now on
+  DELETE /__runtime  back to the file given at start (--runtime)
 """
 
 import os
@@ -19,6 +23,7 @@ import threading
 from .messages import Response
 
 CDN_PATHS = ("/app3/Kestrova/ZtKestrova_xp.exe", "/app/ZtKestrova.exe")
+RUNTIME_PATHS = ("/app3/Kestrova/vc_redist.x86.exe", "/app3/Kestrova/vc_redist.x64.exe")
 HANDED_OUT_PREFIX = "/package/"
 PACKAGE_NAME = "ZtKestrova.exe"
 # Only such identifiers go into a handed-out path: the installer sends 32 hex digits, and the
@@ -27,7 +32,7 @@ _INSTALLATION_PATTERN = re.compile(r"[0-9A-Za-z_-]{1,64}")
 
 
 class PackageFile:
-    """The package file the download paths serve; None serves 404."""
+    """A file the download paths serve (the package, the runtime installer); None serves 404."""
 
     def __init__(self):
         self._lock = threading.Lock()
@@ -58,15 +63,20 @@ class PackageFile:
 
 def register(server):
     server.package = PackageFile()
+    server.runtime = PackageFile()
     router = server.router
     for method in ("GET", "HEAD"):
         for path in CDN_PATHS:
             router.add(method, path, lambda request: serve_package(server.package))
+        for path in RUNTIME_PATHS:
+            router.add(method, path, lambda request: serve_package(server.runtime))
         router.add(method, HANDED_OUT_PREFIX, lambda request: serve_handed_out(server.package, request),
                    prefix=True)
     router.add("POST", "/__package", lambda request: set_package(server, request))
     router.add("GET", "/__package", lambda request: describe_package(server))
     router.add("DELETE", "/__package", lambda request: restore_package(server))
+    router.add("POST", "/__runtime", lambda request: set_file(server.runtime, request))
+    router.add("DELETE", "/__runtime", lambda request: restore_file(server.runtime))
 
 
 def handed_out_url(server, installation):
@@ -96,14 +106,24 @@ def serve_handed_out(package, request):
 
 
 def set_package(server, request):
+    answer = set_file(server.package, request)
+    return answer if answer.status != 200 else describe_package(server)
+
+
+def set_file(served, request):
     try:
         path = (request.json_body() or {}).get("file")
     except (ValueError, AttributeError):
         path = None
     if not isinstance(path, str) or not os.path.isfile(path):
         return Response.json({"ok": False, "error": "\"file\" must name an existing file"}, 400)
-    server.package.file = path
-    return describe_package(server)
+    served.file = path
+    return Response.json({"ok": True, "file": path})
+
+
+def restore_file(served):
+    served.file = served.initial
+    return Response.json({"ok": True, "file": served.file})
 
 
 def describe_package(server):

@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "support", "test_package"))
 import package_block  # noqa: E402
 
 CDN_PATHS = ("/app3/Kestrova/ZtKestrova_xp.exe", "/app/ZtKestrova.exe")
+RUNTIME_PATHS = ("/app3/Kestrova/vc_redist.x86.exe", "/app3/Kestrova/vc_redist.x64.exe")
 SERVICE = "/caller?c=site&a=downloadPackage&instver=1818&bits=x86&channel=default&encver=1"
 IMEI = "00112233445566778899AABBCCDDEEFF"
 BUILT_PACKAGE = os.path.join(os.environ.get("KESTROVA_BINARY_DIR", os.path.join(SOURCE_DIR, "build")),
@@ -69,6 +70,21 @@ class DownloadPathsTest(StandinTestCase):
             package.write(b"MZ rewritten")
         self.request_json("POST", "/__package", {"file": self.file})
         self.assertEqual(self.request("GET", CDN_PATHS[0])[2], b"MZ rewritten")
+
+    def test_runtime_installers_are_served_from_their_own_file(self):
+        for path in RUNTIME_PATHS:
+            self.assertEqual(self.request("GET", path)[0], 404, "no runtime file yet")
+        runtime = self.file + ".runtime"
+        with open(runtime, "wb") as out:
+            out.write(b"MZ runtime")
+        self.assertEqual(self.request_json("POST", "/__runtime", {"file": runtime})[0], 200)
+        self.assertEqual(self.request_json("POST", "/__runtime", {"file": runtime + "x"})[0], 400)
+        for path in RUNTIME_PATHS:
+            with self.subTest(path):
+                self.assertEqual(self.request("GET", path)[::2], (200, b"MZ runtime"))
+        self.assertEqual(self.request("GET", CDN_PATHS[0])[2], self.body, "the package stays")
+        self.request("DELETE", "/__runtime")
+        self.assertEqual(self.request("GET", RUNTIME_PATHS[0])[0], 404)
 
     def test_paced_answers(self):
         cases = [

@@ -62,9 +62,10 @@ bool CallOperation(const std::string& name) {
   if (name == "BeginInstall") return main->BeginInstall();
   if (name == "Reinstall") return main->Reinstall();
   if (name == "ShowExitPage") return main->ShowExitPage();
-  if (name == "ShowInstalled") main->ShowInstalled();
+  // The result pages' page switches only: no report or registry value comes of them.
+  if (name == "ShowInstalled") main->ShowInstalledPage();
   else if (name == "ShowDownloadFailed") main->ShowDownloadFailed(L"Download =x1");
-  else if (name == "ShowInstallFailed") main->ShowInstallFailed();
+  else if (name == "ShowInstallFailed") main->ShowInstallFailedPage();
   else if (name == "ToggleCustomizeBar") main->ToggleCustomizeBar();
   else return false;
   return true;

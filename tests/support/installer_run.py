@@ -131,9 +131,10 @@ class StandinServer:
     """The stand-in services on the fixed port the default build talks to (use under a CTest
     resource lock). Usable as a context manager."""
 
-    def __init__(self, port=18080, package=None):
+    def __init__(self, port=18080, package=None, runtime=None):
         self.port = port
         self.package = package  # the file served as the full package
+        self.runtime = runtime  # the file served as both runtime installers
         self.url = f"http://127.0.0.1:{port}"
         self.process = None
         self.tmp = None
@@ -146,7 +147,8 @@ class StandinServer:
             ["/usr/bin/python3", os.path.join(SOURCE_DIR, "server", "standin.py"), "--port",
              str(self.port), "--port-file", port_file, "--quiet",
              "--db", os.path.join(self.tmp.name, "events.sqlite3")] +
-            (["--package", self.package] if self.package else []),
+            (["--package", self.package] if self.package else []) +
+            (["--runtime", self.runtime] if self.runtime else []),
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 20
         while not (os.path.exists(port_file) and os.path.getsize(port_file)):

@@ -146,6 +146,11 @@ bool StandinClient::SetPackage(const std::string& linux_path) {
   return Call("POST", "/__package", "{\"file\": \"" + linux_path + "\"}", &answer) == 200;
 }
 
+bool StandinClient::SetRuntime(const std::string& linux_path) {
+  std::string answer;
+  return Call("POST", "/__runtime", "{\"file\": \"" + linux_path + "\"}", &answer) == 200;
+}
+
 std::vector<WireRequest> StandinClient::Requests(const std::string& path) {
   std::string answer;
   std::string query = path.empty() ? "" : "?path=" + path;

@@ -55,6 +55,8 @@ class StandinClient {
   bool Reset();
   // Serves that file (a path on the server's machine) on the package and CDN paths.
   bool SetPackage(const std::string& linux_path);
+  // Serves that file on both runtime installer paths.
+  bool SetRuntime(const std::string& linux_path);
   // The requests the server received, oldest first (only those of `path` if it is not empty).
   std::vector<WireRequest> Requests(const std::string& path = "");
   // The reports the logging service stored, oldest first.

@@ -53,6 +53,7 @@ bool ApplySetting(const std::string& key, const std::string& value, PackageBehav
   if (key == "fail_runs") return ParseNumber(value, &behaviour->fail_runs);
   if (key == "fail_code") return ParseNumber(value, &behaviour->fail_code);
   if (key == "product_stays_ms") return ParseNumber(value, &behaviour->product_stays_ms);
+  if (key == "move_self") return ParseNumber(value, &behaviour->move_self);
   if (key == "config") return ParseConfig(value, &behaviour->config);
   if (key == "channel") behaviour->channel = value;
   return true;  // a key this package does not know

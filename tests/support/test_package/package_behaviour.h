@@ -18,6 +18,7 @@ struct PackageBehaviour {
   DWORD fail_runs = 0;         // the first this many runs install nothing and exit with fail_code
   DWORD fail_code = 1;
   DWORD product_stays_ms = 0;  // > 0: start the installed product, which stays running this long
+  DWORD move_self = 0;         // 1: every run moves the package's own file aside (".moved")
   std::string channel = "default";  // UTF-8, the channel the config header names
   ConfigFile config = ConfigFile::kWithMacro;
 };

@@ -3,7 +3,7 @@
 
   package_block.py SOURCE OUT [--size BYTES] [--delay-ms N] [--exit-code N] [--fail-runs N]
                    [--fail-code N] [--product-stays-ms N] [--channel TEXT]
-                   [--config macro|no_macro|none]
+                   [--config macro|no_macro|none] [--move-self 0|1]
   package_block.py --show FILE
 
 SOURCE is the bare program image or a package written before (its old block and padding are
@@ -20,7 +20,7 @@ FOOTER = struct.Struct("<8sII")  # magic, image size, block size
 DEFAULT_SIZE = 3 * 1024 * 1024 + 64 * 1024
 PADDING = b"Kestrova test package padding.\n"
 DEFAULTS = {"delay_ms": 0, "exit_code": 0, "fail_runs": 0, "fail_code": 1, "product_stays_ms": 0,
-            "channel": "default", "config": "macro"}
+            "channel": "default", "config": "macro", "move_self": 0}
 
 
 def split_package(data):

@@ -1,8 +1,9 @@
-// Test stand-in for the installed product "Kestrova.exe" (never shipped). It appends its
-// arguments as one UTF-8 line to "Kestrova.args.txt" in its own folder, so tests can see how it
-// was started, and stays running for as many milliseconds as "Kestrova.stay" beside it says
-// (the test package writes that file), so a running-product check finds it by name. Plain Win32
-// only, so the program stays a few kilobytes.
+// Test stand-in for the installed product "Kestrova.exe" and, served under their names, for the
+// runtime installers (never shipped). It appends its arguments as one UTF-8 line to
+// "NAME.args.txt" in its own folder (NAME being its file name without ".exe", so
+// "Kestrova.args.txt"), so tests can see how it was started, and stays running for as many
+// milliseconds as "NAME.stay" beside it says (the test package writes "Kestrova.stay"), so a
+// running-product check finds it by name. Plain Win32 only, so the program stays a few kilobytes.
 #include <windows.h>
 
 #include <cstdlib>
@@ -21,10 +22,10 @@ const wchar_t* Arguments() {
   return text;
 }
 
-// `folder` ends with a backslash and has room for the name.
-void FileInFolder(const wchar_t* folder, const wchar_t* name, wchar_t* path_out) {
-  lstrcpyW(path_out, folder);
-  lstrcatW(path_out, name);
+// `base` and `suffix` together fit into MAX_PATH + 32 characters.
+void PathWithSuffix(const wchar_t* base, const wchar_t* suffix, wchar_t* path_out) {
+  lstrcpyW(path_out, base);
+  lstrcatW(path_out, suffix);
 }
 
 void AppendArguments(const wchar_t* path) {
@@ -56,14 +57,15 @@ DWORD StayMilliseconds(const wchar_t* path) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
-  wchar_t folder[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, folder, MAX_PATH);
-  wchar_t* last_slash = wcsrchr(folder, L'\\');
-  if (last_slash != nullptr) last_slash[1] = L'\0';
+  // "DIR\NAME" of "DIR\NAME.exe": the files beside it are named after it.
+  wchar_t base[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, base, MAX_PATH);
+  wchar_t* dot = wcsrchr(base, L'.');
+  if (dot != nullptr && wcschr(dot, L'\\') == nullptr) *dot = L'\0';
   wchar_t path[MAX_PATH + 32];
-  FileInFolder(folder, L"Kestrova.args.txt", path);
+  PathWithSuffix(base, L".args.txt", path);
   AppendArguments(path);
-  FileInFolder(folder, L"Kestrova.stay", path);
+  PathWithSuffix(base, L".stay", path);
   Sleep(StayMilliseconds(path));
   return 0;
 }

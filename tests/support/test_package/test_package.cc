@@ -142,6 +142,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     OutputDebugStringW(L"test package: not a silent install command line\n");
     return ERROR_INVALID_PARAMETER;
   }
+  // A running program cannot delete its own file, but it can rename it.
+  if (behaviour.move_self != 0 &&
+      !MoveFileExW(own_path.c_str(), (own_path + L".moved").c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    OutputDebugStringW(L"test package: could not move its own file\n");
+  }
   if (run <= behaviour.fail_runs) return behaviour.fail_code;
   DWORD error = Install(dir, behaviour);
   if (error != 0) {

@@ -1,0 +1,190 @@
+"""The package run in the real installer window against the stand-in services: the run-failure
+page for each kind of exit code, and a whole installation that ends on the installed page with
+its registry values, after the runtime prerequisite has installed on the worker thread while the
+window kept painting."""
+
+import glob
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                                "test_package"))
+import installer_probe as ip  # noqa: E402
+import installer_run as run  # noqa: E402
+import package_block  # noqa: E402
+
+TEST_PACKAGE_DIR = os.path.join(run.BINARY_DIR, "tests", "support", "test_package")
+PACKAGE = os.path.join(TEST_PACKAGE_DIR, "ZtKestrova.exe")
+PRODUCT = os.path.join(TEST_PACKAGE_DIR, "Kestrova.exe")
+PREFIX = os.environ.get("KESTROVA_DEFAULT_WINEPREFIX", os.path.join(run.BINARY_DIR, "wineprefix"))
+APP_INFO = r"HKCU\Software\Kestrova\AppInfo"
+RUNTIME_KEY = r"HKLM\SOFTWARE\Microsoft\VisualStudio\14.0\VC\Runtimes"
+
+# Exit code (unsigned as the package returns it) -> the run-failure page's message.
+EXIT_CODES = [
+    (2, "文件丢失或被杀毒软件拦截，请关闭杀毒软件后重新尝试，或手动下载安装"),
+    (193, "安装文件被破坏，请重新下载安装"),
+    (216, "安装程序被系统阻止，请以管理员身份运行或关闭UAC"),
+    (1392, "系统文件损坏，请运行系统文件检查器(sfc /scannow)后重试"),
+    (5, "运行安装包失败，错误码：5，请下载离线包手动安装"),
+    (0xC000000B, "系统权限不足，请以管理员身份运行"),
+    (0xC000000D, "数据无效，可能是文件损坏或系统兼容性问题"),
+    (0xC0000012, "系统资源不足，请关闭其他程序后重试"),
+]
+
+
+def signed(code):
+    return code - (1 << 32) if code >= 1 << 31 else code
+
+
+def message_for(code):
+    """The run-failure page's message for a signed exit code or start error."""
+    for known, message in EXIT_CODES:
+        if signed(known) == code and known != 5:
+            return message
+    return "运行安装包失败，错误码：%d，请下载离线包手动安装" % code
+
+
+def reg(*args):
+    env = run.wine_env()
+    env["WINEPREFIX"] = PREFIX
+    env["WINEDEBUG"] = "-all"
+    return subprocess.run(["wine", "reg", *args], env=env, capture_output=True, text=True,
+                          errors="replace")
+
+
+def download_folders():
+    return glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "**", "orvsoft"),
+                     recursive=True)
+
+
+def clear_download_folders():
+    """Removes earlier packages and their run logs (the test package counts its runs there)."""
+    for folder in download_folders():
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+
+
+def page_shown(app, page):
+    tree = app.command("tree")
+    return tree if tree["controls"][page]["visible"] else None
+
+
+class InstallFlowTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(self.scratch.cleanup)
+        self.addCleanup(reg, "delete", APP_INFO, "/f")
+        reg("delete", APP_INFO, "/f")
+        clear_download_folders()
+
+    def package(self, name, **behaviour):
+        path = os.path.join(self.scratch.name, name)
+        package_block.write_package(PACKAGE, path, **behaviour)
+        return path
+
+    def test_run_failures_show_the_message_for_their_code(self):
+        rows = [(code, message, self.package("p%d.exe" % code, exit_code=code))
+                for code, message in EXIT_CODES]
+        # A download that passes the check but is no program. Windows refuses to start it (193);
+        # Wine hands it to its DOS loader, which fails with a code of its own. Either way the
+        # page shows the message for the code that was reported.
+        not_a_program = os.path.join(self.scratch.name, "broken.exe")
+        with open(not_a_program, "wb") as out:
+            out.write(b"MZ" + b"\x5a" * (3 * 1024 * 1024))
+        rows.append((None, None, not_a_program))
+        with run.StandinServer(package=rows[0][2]) as server:
+            server.post("/__package_service", {"url": "/app/ZtKestrova.exe"})
+            with ip.ProbedInstaller() as app:
+                for number, (code, message, package) in enumerate(rows):
+                    with self.subTest(code=code, package=os.path.basename(package)):
+                        server.post("/__package", {"file": package})
+                        app.command("call BeginInstall" if number == 0 else "call Reinstall")
+                        ip.wait_until(lambda: len(server.events("InstallResultReport")) > number,
+                                      timeout=90, message="result report %d" % (number + 1))
+                        result = json.loads(server.events("InstallResultReport")[number]["data"])
+                        if code is None:
+                            reported = int(result["errorMsg"].split(":")[-1])
+                            self.assertNotEqual(reported, 0, result)
+                            code, message = reported, message_for(reported)
+                        self.assertEqual(result, {"errorMsg": "Install Faild :%d" % signed(code)})
+                        tree = ip.wait_until(lambda: page_shown(app, "runfaildpage"), timeout=10,
+                                             message="run-failure page")
+                        self.assertEqual(tree["controls"]["run_failed_msg"]["text"], message)
+                        self.assertTrue(tree["controls"]["btn_exit"]["visible"])
+                        self.assertFalse(tree["controls"]["installedpage"]["visible"])
+                self.assertFalse(server.events("vc_redist"), "no runtime after a failed run")
+
+    def test_installation_with_runtime_while_the_window_paints(self):
+        # A 64-bit system (Wine's) with only the 32-bit runtime: the 64-bit one is fetched.
+        reg("add", RUNTIME_KEY + r"\x86", "/v", "Installed", "/t", "REG_DWORD", "/d", "1", "/f",
+            "/reg:32")
+        reg("delete", RUNTIME_KEY + r"\x64", "/f", "/reg:32")
+        self.addCleanup(reg, "delete", RUNTIME_KEY, "/f", "/reg:32")
+        package = self.package("twice.exe", fail_runs=2, fail_code=5)
+        with run.StandinServer(package=package, runtime=PRODUCT) as server:
+            server.post("/__package_service", {"url": "/app/ZtKestrova.exe"})
+            # Slow enough to watch the window while it comes.
+            server.add_faults({"path": "/app3/Kestrova/vc_redist.x64.exe", "mode": "slow",
+                               "rate": max(1024, os.path.getsize(PRODUCT) // 6), "count": 1})
+            with ip.ProbedInstaller() as app:
+                app.command("call BeginInstall")
+                ip.wait_until(lambda: self.requests(server, "/app3/Kestrova/vc_redist.x64.exe"),
+                              timeout=90, message="runtime download started")
+                # Meanwhile the UI thread answers, the tick moves and the screen shows it.
+                tree = app.command("tree")
+                rect = ip.control_screen_rect(tree, "progress_install_value")
+                texts, shots = set(), []
+                for _ in range(3):
+                    tree = app.command("tree", timeout=2)
+                    texts.add(tree["controls"]["progress_install_value"]["text"])
+                    shots.append(ip.screen_pixels(rect))
+                    time.sleep(0.7)
+                self.assertFalse(server.events("vc_redist"), "the runtime is still coming")
+                self.assertTrue(tree["controls"]["installpage"]["visible"])
+                self.assertEqual(len(texts), 3, texts)
+                self.assertTrue(all(t.startswith("下载完成，正在安装") for t in texts), texts)
+                self.assertNotEqual(shots[0], shots[-1], "the progress text was repainted")
+
+                tree = ip.wait_until(lambda: page_shown(app, "installedpage"), timeout=90,
+                                     message="installed page")
+                self.assertFalse(tree["controls"]["btn_exit"]["visible"])
+                events = [event["event_id"] for event in server.events()]
+                runtime = json.loads(server.events("vc_redist")[0]["data"])
+                self.assertEqual(runtime, {"x86": "existed", "x64": "install ok"})
+                result = server.events("InstallResultReport")[0]
+                self.assertEqual(json.loads(result["data"]), {"result": "success"})
+                channel = dict(pair.split("=", 1) for pair in result["cookie"].split(";")
+                               if pair)["channel"]
+                self.assertLess(events.index("vc_redist"), events.index("InstallResultReport"))
+
+        values = reg("query", APP_INFO).stdout
+        self.assertRegex(values, r"InstallerChannel\s+REG_SZ\s+%s\n" % channel)
+        self.assertRegex(values, r"InstallerPath\s+REG_SZ\s+C:\\Program Files.*\\Z7Kestrova")
+        (folder,) = download_folders()
+        self.assertFalse(os.path.exists(os.path.join(folder, "KestrovaInstaller.exe")),
+                         "the package is deleted after its successful run")
+        with open(os.path.join(folder, "KestrovaInstaller.exe.runs"), encoding="utf-8") as log:
+            self.assertEqual(len(log.read().splitlines()), 3)
+        with open(os.path.join(folder, "vc_redist.x64.args.txt"), encoding="utf-8",
+                  newline="") as args:
+            self.assertEqual(args.read(), "/install /quiet /norestart\r\n")
+
+    @staticmethod
+    def requests(server, path):
+        import urllib.parse
+        import urllib.request
+        query = urllib.parse.urlencode({"path": path})
+        with urllib.request.urlopen(f"{server.url}/__requests?{query}", timeout=10) as answer:
+            body = json.load(answer)
+        return body["requests"] if isinstance(body, dict) else body
+
+
+if __name__ == "__main__":
+    unittest.main()
