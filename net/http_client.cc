@@ -19,8 +19,8 @@ const long kMaxDownloadRedirects = 5;
 
 // Bytes libcurl asks the socket for per read in a file download (its default is 16 KiB). Under
 // Wine every socket read costs a round trip to the wine server, so the read size, not the
-// network, bounds the download: a 64 MiB package takes about 1.5 s on loopback with 16 KiB
-// reads and about 0.25 s with these (docs/benchmarks/download.md). 512 KiB is also the most
+// network, bounds the download: a 64 MiB package takes about 1.7 s on loopback with 16 KiB
+// reads and about 0.3 s with these (docs/benchmarks/download.md). 512 KiB is also the most
 // libcurl takes before 7.88.
 const long kDownloadBufferBytes = 512 * 1024;
 
