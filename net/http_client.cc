@@ -17,6 +17,13 @@ const char kDownloadUserAgent[] =
 
 const long kMaxDownloadRedirects = 5;
 
+// Bytes libcurl asks the socket for per read in a file download (its default is 16 KiB). Under
+// Wine every socket read costs a round trip to the wine server, so the read size, not the
+// network, bounds the download: a 64 MiB package takes about 1.7 s on loopback with 16 KiB
+// reads and about 0.3 s with these (docs/benchmarks/download.md). 512 KiB is also the most
+// libcurl takes before 7.88.
+const long kDownloadBufferBytes = 512 * 1024;
+
 // Name and value of every default request header, in the order the constructor inserts them.
 const char* const kDefaultHeaders[][2] = {
     {"Accept-Charset", "utf-8;q=0.7,*;q=0.3"},
@@ -213,6 +220,7 @@ int32_t HttpClient::DownloadToFile(const std::string& url, const std::wstring& p
   curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle_, CURLOPT_PROXY, proxy.c_str());
   curl_easy_setopt(handle_, CURLOPT_USERAGENT, kDownloadUserAgent);
+  curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
   code = curl_easy_perform(handle_);
   fflush(file);
   fclose(file);
