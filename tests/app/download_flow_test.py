@@ -33,9 +33,12 @@ class DownloadFlowTest(unittest.TestCase):
                 start_install(app)
                 seen = set()
                 def handed_over():
-                    text = app.command("tree")["controls"]["progress_install_value"]["text"]
+                    controls = app.command("tree")["controls"]
+                    text = controls["progress_install_value"]["text"]
                     seen.add(text.split("：")[0])
-                    return text.startswith("下载完成，正在安装")
+                    # The package may run and finish within one tick of the progress text.
+                    return (text.startswith("下载完成，正在安装") or
+                            controls["installedpage"]["visible"])
                 ip.wait_until(handed_over, timeout=90, message="package handed over")
                 self.assertIn("正在下载，请不要关闭", seen)
                 cost = server.wait_for_event("DownloadTimeCost")[0]
@@ -44,6 +47,29 @@ class DownloadFlowTest(unittest.TestCase):
                 self.assertEqual(str(fields.get("retryTime")), "0", cost)
                 self.assertEqual(int(fields.get("fileSize")), os.path.getsize(PACKAGE))
                 self.assertFalse(server.events("Download"), "no attempt failed")
+
+    def test_connecting_text_creeps_a_tenth_of_a_percent_per_tick(self):
+        with run.StandinServer(package=PACKAGE) as server:
+            # The package service does not answer: the bar shows the connection meanwhile.
+            server.add_faults({"path": "/caller?c=site&a=downloadPackage", "mode": "stall",
+                               "seconds": 30, "count": 3})
+            with ip.ProbedInstaller() as app:
+                app.command("call BeginInstall")
+                time.sleep(0.5)  # the first tick replaces the download text set at the start
+                samples = []
+                for _ in range(6):
+                    text = app.command("tree")["controls"]["progress_install_value"]["text"]
+                    samples.append((time.monotonic(), text))
+                    time.sleep(0.5)
+                values = []
+                for _, text in samples:
+                    self.assertRegex(text, r"^正在连接下载服务器：\d+\.\d%$")
+                    values.append(float(text.split("：")[1][:-1]))
+                self.assertEqual(values, sorted(values))
+                # Five ticks a second at 0.1 % each; Wine's timers may slip a tick or two.
+                expected = (samples[-1][0] - samples[0][0]) / 0.2 * 0.1
+                self.assertAlmostEqual(values[-1] - values[0], expected, delta=0.25)
+                self.assertLess(values[-1], 5.0)
 
     def test_failed_download_shows_the_failure_page(self):
         with run.StandinServer(package=PACKAGE) as server:

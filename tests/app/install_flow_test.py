@@ -176,6 +176,34 @@ class InstallFlowTest(unittest.TestCase):
                   newline="") as args:
             self.assertEqual(args.read(), "/install /quiet /norestart\r\n")
 
+    def test_running_product_is_ended_by_the_boxs_close_button(self):
+        # The product runs from an earlier installation, as the running-product check sees it.
+        product_dir = os.path.join(self.scratch.name, "old")
+        os.mkdir(product_dir)
+        product = os.path.join(product_dir, "Kestrova.exe")
+        with open(PRODUCT, "rb") as source, open(product, "wb") as copy:
+            copy.write(source.read())
+        with open(os.path.join(product_dir, "Kestrova.stay"), "w") as stay:
+            stay.write("120000")
+        running = run.start_program(product)
+        self.addCleanup(run.stop, running)
+        package = self.package("quick.exe")
+        with run.StandinServer(package=package) as server:
+            server.post("/__package_service", {"url": "/app/ZtKestrova.exe"})
+            with ip.ProbedInstaller() as app:
+                app.command("call BeginInstall")
+                box = ip.wait_until(lambda: app.command("tree msgbox"), timeout=90,
+                                    message="running-product box")
+                self.assertIn('"Kestrova"', box["controls"]["content"]["text"])
+                self.assertEqual(box["controls"]["btn_no"]["text"], "强制关闭")
+                self.assertIsNone(running.poll(), "the product still runs while the box asks")
+                app.click_control("closebtn", which="msgbox")
+                running.wait(timeout=20)
+                ip.wait_until(lambda: page_shown(app, "installedpage"), timeout=90,
+                              message="installed page after the forced close")
+                self.assertEqual(json.loads(server.events("InstallResultReport")[0]["data"]),
+                                 {"result": "success"})
+
     @staticmethod
     def requests(server, path):
         import urllib.parse

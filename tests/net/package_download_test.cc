@@ -145,6 +145,32 @@ TEST(CheckPackageFileTest, SizeStartAndAnnouncedLength) {
   DeleteFileW(path.c_str());
 }
 
+// A download folder whose name the ANSI code page cannot hold (Chinese, Greek and Cyrillic
+// together fit no single one): both routes write there and the check reads the file back by its
+// UTF-16 name, so the package is handed over either way.
+TEST_F(PackageDownloadTest, FolderOutsideTheAnsiCodePage) {
+  const std::wstring folder = dir_ + L"\\\x4E0B\x8F7D \x03A9 \x0451";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  job_.package_path = folder + L"\\KestrovaInstaller.exe";
+  const std::string package = ui::test::ReadFileBytes(Wide(KESTROVA_TEST_PACKAGE_WINDOWS));
+  for (bool moniker_fails : {false, true}) {
+    SCOPED_TRACE(moniker_fails ? "second route" : "moniker");
+    StartOverFromTheCdns(KESTROVA_TEST_PACKAGE_LINUX);
+    if (moniker_fails) {
+      ASSERT_TRUE(standin_.AddFaults("{\"path\": \"/app3/Kestrova/ZtKestrova_xp.exe\", "
+                                     "\"mode\": \"close\", \"count\": 1}"));
+    }
+    ASSERT_EQ(net::DownloadPackage(&job_), 0);
+    EXPECT_EQ(job_.package_path, folder + L"\\KestrovaInstaller.exe");
+    EXPECT_EQ(ui::test::ReadFileBytes(job_.package_path), package);
+    EXPECT_EQ(Events(L"Download").size(), moniker_fails ? 2u : 0u);
+  }
+  CloseHandle(job_.package_lock);
+  job_.package_lock = INVALID_HANDLE_VALUE;
+  DeleteFileW(job_.package_path.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 // Faults on the CDN paths (the service answers 302, so the download starts at attempt 2): in
 // every row either the real package is handed over or nothing is, and the reports say which.
 TEST_F(PackageDownloadTest, FaultTableOverBothRoutes) {
@@ -155,10 +181,11 @@ TEST_F(PackageDownloadTest, FaultTableOverBothRoutes) {
   const std::string kCdn2 = "/app/ZtKestrova.exe";
   struct Row {
     const char* what;
-    std::string fault;  // applied to both CDN paths, count times each
+    std::string fault;  // applied to both CDN paths (or the first only), count times each
     int count;
     bool delivered;
     const char* retry_time;
+    bool first_cdn_only = false;
   } rows[] = {
       {"truncated body", R"("mode": "truncate", "from_route": true, "send_bytes": 1048576)", 50,
        false, "6"},
@@ -169,11 +196,16 @@ TEST_F(PackageDownloadTest, FaultTableOverBothRoutes) {
       // attempt 3, and the second route fetches the same URL.
       {"stall", R"("mode": "stall", "seconds": 40, "after_bytes": -1)", 1, true, "3"},
       {"slow link", R"("mode": "slow", "rate": 4194304)", 1, true, "2"},
+      // Only the first CDN loops. The moniker follows redirects without limit and reports no
+      // progress meanwhile, so the stall guard ends it after 15 s (attempts 2 and 3); the second
+      // route stops at its redirect limit, and the second CDN delivers at attempt 4.
+      {"redirect loop", R"("mode": "redirect_loop")", 100000, true, "4", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     StartOverFromTheCdns(KESTROVA_TEST_PACKAGE_LINUX);
     for (const std::string& path : {kCdn1, kCdn2}) {
+      if (row.first_cdn_only && path == kCdn2) continue;
       ASSERT_TRUE(standin_.AddFaults("{\"path\": \"" + path + "\", \"count\": " +
                                      std::to_string(row.count) + ", " + row.fault + "}"));
     }
@@ -188,8 +220,8 @@ TEST_F(PackageDownloadTest, FaultTableOverBothRoutes) {
     std::vector<Report> cost = Events(L"DownloadTimeCost");
     ASSERT_EQ(cost.size(), 1u);
     EXPECT_EQ(cost[0].data[L"retryTime"], Wide(row.retry_time));
-    if (std::string(row.what) == "stall") {
-      // The stalled attempt counts double and reports the abandon code.
+    if (std::string(row.what) == "stall" || std::string(row.what) == "redirect loop") {
+      // The abandoned attempt counts double and reports the abandon code.
       std::vector<Report> attempts = Events(L"Download");
       ASSERT_FALSE(attempts.empty());
       EXPECT_EQ(attempts[0].data[L"times"], L"3");
