@@ -14,8 +14,10 @@
 //
 // Contenders: moniker, bare_moniker, http_client and socket_loop (the default four); to see
 // where time goes, moniker_silent (our callback without a progress function), socket_loop:KIB
-// (a receive buffer of KIB KiB instead of 512) and socket_select[:KIB] (the socket loop waiting
-// in select() before every read, as libcurl does). "reads" counts the socket loops' recv calls.
+// (a receive buffer of KIB KiB instead of 512), socket_select[:KIB] (the socket loop waiting in
+// select() before every read) and socket_check[:KIB] (the socket loop asking select() with a zero
+// time-out before every read, the check libcurl's transfer loop makes). "reads" counts the socket
+// loops' recv calls.
 
 #include <winsock2.h>
 #include <windows.h>
@@ -151,19 +153,21 @@ class BodyWriter {
   bool in_body_ = false;
 };
 
-// How the socket floor reads: the size of its buffer, and whether it first waits for the socket
-// to be readable with select(), as libcurl's transfer loop does before every read.
+// How the socket floor reads: the size of its buffer, and what it asks select() before every
+// read: nothing, a wait until the socket is readable, or a check that does not wait (libcurl's).
+enum class SelectFirst { kNo, kWait, kCheck };
 struct SocketReads {
   int buffer_bytes = 512 * 1024;
-  bool select_first = false;
+  SelectFirst select_first = SelectFirst::kNo;
 };
 
-// Waits until the socket has data (or is closed); one more call into the system per read.
-void WaitReadable(SOCKET s) {
+// One more call into the system per read: select() on the socket, waiting up to |seconds|. With
+// 0 it only asks; the recv after it then waits if nothing had arrived.
+void SelectReadable(SOCKET s, long seconds) {
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(s, &readable);
-  timeval wait = {60, 0};
+  timeval wait = {seconds, 0};
   select(0, &readable, nullptr, nullptr, &wait);
 }
 
@@ -171,7 +175,9 @@ void WaitReadable(SOCKET s) {
 int32_t ReceiveAll(SOCKET s, const SocketReads& reads, BodyWriter* writer, int* reads_out) {
   std::vector<char> buffer(reads.buffer_bytes);
   for (;;) {
-    if (reads.select_first) WaitReadable(s);
+    if (reads.select_first != SelectFirst::kNo) {
+      SelectReadable(s, reads.select_first == SelectFirst::kWait ? 60 : 0);
+    }
     int got = recv(s, buffer.data(), reads.buffer_bytes, 0);
     ++*reads_out;
     if (got == 0) return 0;
@@ -233,8 +239,9 @@ Outcome Run(const std::string& contender, const std::wstring& url, const std::ws
   if (name == "moniker_silent") return MonikerRoute(url, path, false);
   if (name == "bare_moniker") return BareMoniker(url, path);
   if (name == "http_client") return HttpClientRoute(url, path);
-  if (name == "socket_loop" || name == "socket_select") {
-    reads.select_first = name == "socket_select";
+  if (name == "socket_loop" || name == "socket_select" || name == "socket_check") {
+    if (name == "socket_select") reads.select_first = SelectFirst::kWait;
+    if (name == "socket_check") reads.select_first = SelectFirst::kCheck;
     if (reads.buffer_bytes > 0) return SocketLoop(url, path, reads);
   }
   fprintf(stderr, "unknown contender %s\n", contender.c_str());

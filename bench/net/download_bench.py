@@ -43,7 +43,7 @@ def floor_of(name):
     """The contender a route or a diagnostic variant is compared with, or None for a floor."""
     if name.startswith("moniker"):
         return "bare_moniker"
-    if name == "http_client" or name.startswith("socket_select"):
+    if name == "http_client" or name.startswith(("socket_select", "socket_check")):
         return "socket_loop"
     return None
 
