@@ -16,8 +16,6 @@ inline constexpr wchar_t kWindowTitle[] = L"%s 安装程序";
 inline constexpr wchar_t kBrokenSkinText[] =
     L"%s 安装程序已损坏，无法读取界面资源。请重新下载安装程序后再试。";
 
-// Appended to Program Files, or to a folder the user chooses.
-inline constexpr wchar_t kProductFolder[] = L"\\Z7Kestrova";
 inline constexpr wchar_t kStayMessage[] = L"数据恢复越早，恢复成功率越高！";
 inline constexpr wchar_t kDiskWarningText[] =
     L"请勿将本程序安装到您需要恢复的磁盘，以免数据被覆盖！选择 \"确定\" 继续安装";
@@ -27,6 +25,23 @@ inline constexpr wchar_t kChooseFolderFirst[] = L"请选择安装路径以后继
 inline constexpr wchar_t kPackageHost[] = L"" KESTROVA_PACKAGE_HOST;
 inline constexpr wchar_t kCdn1Host[] = L"" KESTROVA_CDN1_HOST;
 inline constexpr wchar_t kCdn2Host[] = L"" KESTROVA_CDN2_HOST;
+inline constexpr wchar_t kOfflinePageUrl[] = L"http://" KESTROVA_OFFLINE_HOST "/offline/disk.html";
+inline constexpr wchar_t kAgreementPageUrl[] = L"http://" KESTROVA_AGREEMENT_HOST "/user-agreement/";
+
+// Values of the application's own registry key (kAppInfoKey, under HKEY_CURRENT_USER).
+inline constexpr wchar_t kInstallerChannelValue[] = L"InstallerChannel";
+inline constexpr wchar_t kInstallerPathValue[] = L"InstallerPath";
+
+inline constexpr wchar_t kChooseFolderTitle[] = L"请选择安装路径";
+// The exit prompt on the failure pages.
+inline constexpr wchar_t kExitPromptTitle[] = L"数据恢复越早，数据恢复成功率越高";
+inline constexpr wchar_t kExitPromptText[] =
+    L"建议尽快下载完整安装包安装 \"%s\" ，进行数据恢复! 确定退出吗？";
+inline constexpr wchar_t kExitPromptYes[] = L"退出安装";
+inline constexpr wchar_t kExitPromptNo[] = L"下载完整安装包";
+// The leave-feedback page's reasons, by check box 1 to 5.
+inline constexpr const wchar_t* kQuitReasons[] = {L"已安装", L"曾安装", L"下载错", L"不喜欢",
+                                                  L"无理由"};
 
 // Progress texts (tenths of a percent shown as "12.3").
 inline constexpr wchar_t kConnectingText[] = L"正在连接下载服务器：%0.1f%%";

@@ -6,6 +6,9 @@
 #include "base/string_util.h"
 #include "build_config.h"
 #include "install/install_target.h"
+#include "install/installed_product.h"
+#include "report/event_report.h"
+#include "report/registry_util.h"
 #include "report/system_info.h"
 #include "ui/box/box.h"
 #include "ui/control/button.h"
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr int kCustomizeBarHeight = 48;  // logical pixels
+constexpr unsigned long kLastReportsWaitMs = 3000;
 
 // The buttons whose clicks the window handles, besides the exit, expand and install buttons.
 constexpr const wchar_t* kClickedButtons[] = {
@@ -35,7 +39,7 @@ T* FindAs(const ui::Window& window, const wchar_t* name) {
 // Program Files with the product folder; empty when the system cannot name the folder.
 std::wstring DefaultInstallDir() {
   std::wstring folder = install::DefaultProgramFilesDir();
-  return folder.empty() ? folder : folder + kProductFolder;
+  return folder.empty() ? folder : folder + install::kProductFolder;
 }
 
 // The package service's request for this machine's bitness and the channel.
@@ -53,6 +57,19 @@ std::wstring PackageServiceUrl(const std::wstring& channel) {
 
 CMainWindow::CMainWindow() : install_dir_(DefaultInstallDir()) {
   if (!GetChannel(&channel_)) channel_ = L"default";
+  if (channel_.find(L"upgrade") != std::wstring::npos) {
+    // An upgrade package installs for whatever channel the earlier installer came from.
+    std::wstring earlier = RegReadString(kAppInfoKey, kInstallerChannelValue);
+    if (!earlier.empty()) channel_ = earlier;
+  } else if (!channel_.empty()) {
+    RegWriteString(kAppInfoKey, kInstallerChannelValue, channel_);
+  }
+  // A product installed before fixes the folder: the new version goes over it.
+  std::wstring earlier_dir = RegReadString(kAppInfoKey, kInstallerPathValue);
+  if (!earlier_dir.empty() && install::HasProductProgram(earlier_dir)) {
+    was_installed_ = true;
+    install_dir_ = earlier_dir;
+  }
   package_service_url_ = PackageServiceUrl(channel_);
   package_service_url_ansi_ = nbase::WideToAnsi(package_service_url_);
   install::ChooseDownloadDir(&download_dir_, &package_path_);
@@ -142,6 +159,10 @@ void CMainWindow::SetOptionalTexts() {
 // does not release itself.
 LRESULT CMainWindow::OnCloseMessage(UINT, WPARAM, LPARAM, bool* handled) {
   *handled = true;
+  // The last reports (the user's reason for leaving among them) are usually still on their
+  // way: the window goes at once, the process only when they are sent or after a short while.
+  ::ShowWindow(hwnd_, SW_HIDE);
+  WaitForPendingReports(kLastReportsWaitMs);
   ::TerminateProcess(::GetCurrentProcess(), 0);
   return 0;
 }
@@ -175,6 +196,9 @@ void CMainWindow::FadeAll(std::initializer_list<ui::Control*> controls, bool sho
 
 bool CMainWindow::BeginInstall() {
   if (install_dir_.empty()) {
+    // The folder is chosen on the welcome page: from the leave-feedback page, go back there
+    // first, or the bar would open on a hidden page and the user could never choose one.
+    if (state_ == kStateExitPrompt) ShowWelcomePage();
     if (!customize_expanded_) ToggleCustomizeBar();
     ::MessageBoxW(hwnd_, kChooseFolderFirst, kProductName, MB_OK);
     return false;
@@ -184,6 +208,9 @@ bool CMainWindow::BeginInstall() {
   FadeAll({welcompage_, btn_exit_}, false);
   ShowProgressPage();
   StartProgressTick();
+  ReportEvent(L"OnClick", {{L"ClickSrc", L"Install"}, {L"means", L"安装按钮"}});
+  ReportEvent(L"path", {{L"down", ReportSafeText(download_dir_)},
+                        {L"install", ReportSafeText(install_dir_)}});
   return true;
 }
 
@@ -191,7 +218,15 @@ bool CMainWindow::Reinstall() {
   ShowTallHeader(true);
   FadeAll({installfaildpage_, runfaildpage_, btn_exit_}, false);
   ShowProgressPage();
+  ReportEvent(L"OnClick", {{L"ClickSrc", L"ReInstall"}, {L"means", L"重新安装"}});
   return true;
+}
+
+void CMainWindow::ShowWelcomePage() {
+  ShowTallHeader(true);
+  exit_startpage_->SetFadeVisible(false);
+  FadeAll({welcompage_, btn_exit_}, true);
+  state_ = kStateIdle;
 }
 
 void CMainWindow::ShowTallHeader(bool tall) {
@@ -233,29 +268,4 @@ void CMainWindow::ShowInstallFailedPage() {
   FadeAll({installpage_, installfaildpage_}, false);
   runfaildpage_->SetFadeVisible(true);
   btn_exit_->SetFadeVisible(true);
-}
-
-bool CMainWindow::OnClicked(ui::EventArgs* args) {
-  const std::wstring name = args->sender != nullptr ? args->sender->GetName() : std::wstring();
-  if (name == L"btn_customize" || name == L"btn_expand") {
-    ToggleCustomizeBar();
-  } else if (name == L"btn_startinstall") {
-    if (::MessageBoxW(hwnd_, kDiskWarningText, kProductName, MB_OKCANCEL) == IDOK) BeginInstall();
-  } else if (name == L"btn_continueInstall") {
-    BeginInstall();
-  } else if (name == L"btn_reinstall") {
-    Reinstall();
-    ++reinstall_clicks_;
-  } else if (name == L"btn_exit" || name == L"btn_quitStart" || name == L"btn_startapp") {
-    Close(1);
-  }
-  return true;
-}
-
-// The install button is enabled exactly while the agreement is accepted.
-bool CMainWindow::OnAgreementChanged(ui::EventArgs* args) {
-  if (auto* box = dynamic_cast<ui::CheckBox*>(args->sender)) {
-    btn_startinstall_->SetEnabled(box->IsSelected());
-  }
-  return true;
 }

@@ -66,6 +66,12 @@ class CMainWindow : public ui::WindowImplBase {
 
   bool OnClicked(ui::EventArgs* args);
   bool OnAgreementChanged(ui::EventArgs* args);
+  // Whether the product is installed already: in the folder of an earlier installation, or
+  // listed in the system's Uninstall list (either registry view).
+  bool IsProductInstalled() const;
+  void OpenOfflinePage();
+  // Opens a web address with the shell's handler, or with Internet Explorer when that fails.
+  static void OpenUrl(const std::wstring& address);
 
   // The state dispatcher: stores the state and starts what belongs to it.
   InstallState SetState(InstallState state, const std::wstring& text);
@@ -93,6 +99,14 @@ class CMainWindow : public ui::WindowImplBase {
   void RunPackage(HANDLE package_lock);
   void InstallRuntime();
   void StartProgressTick();
+  void ShowWelcomePage();
+  // The folder dialog; a chosen folder becomes the install folder.
+  void ChooseInstallDir();
+  void SetInstallDir(const std::wstring& dir);
+  void SendQuitReport();
+  // The exit button: the exit prompt on a failure page, the end when the product is installed
+  // already, the leave-feedback page otherwise.
+  void AskBeforeExit();
   void AttachClickHandlers();
   void SetOptionalTexts();
   // The tall header on every page but the leave-feedback page, which has the short one.

@@ -9,11 +9,10 @@
 #include "install/runtime_setup.h"
 #include "report/event_report.h"
 #include "report/registry_util.h"
+#include "report/system_info.h"
 #include "report/thread_ids.h"
 
 namespace {
-
-constexpr wchar_t kAppInfoKey[] = L"Software\\Kestrova\\AppInfo";
 
 void Report(const std::wstring& event_id, const net::ReportData& data) {
   ReportEvent(event_id, data);
@@ -61,8 +60,8 @@ void CMainWindow::OnPackageFinished(int32_t exit_code) {
 void CMainWindow::ShowInstalled() {
   UpdateProgress(1000);
   ShowInstalledPage();
-  RegWriteString(kAppInfoKey, L"InstallerChannel", channel_);
-  RegWriteString(kAppInfoKey, L"InstallerPath", install_dir_);
+  RegWriteString(kAppInfoKey, kInstallerChannelValue, channel_);
+  RegWriteString(kAppInfoKey, kInstallerPathValue, install_dir_);
   ReportEvent(L"InstallResultReport", {{L"result", L"success"}});
   ::SetForegroundWindow(hwnd_);
 }

@@ -56,6 +56,12 @@ bool SystemFreeSpace(const std::wstring& drive, uint64_t* free_bytes) {
   return true;
 }
 
+std::wstring InstallDirInFolder(const std::wstring& folder) {
+  std::wstring dir = folder;
+  if (!dir.empty() && dir.back() == L'\\') dir.pop_back();
+  return dir + kProductFolder;
+}
+
 std::wstring DefaultProgramFilesDir() {
   std::wstring folder = SpecialFolder(kCsidlProgramFilesX86);
   if (!folder.empty() && ::PathFileExistsW(folder.c_str())) return folder;

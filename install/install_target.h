@@ -11,6 +11,8 @@ namespace install {
 
 inline constexpr wchar_t kPackageFileName[] = L"KestrovaInstaller.exe";
 inline constexpr wchar_t kProductExecutable[] = L"Kestrova.exe";
+// Appended to Program Files, or to a folder the user chooses.
+inline constexpr wchar_t kProductFolder[] = L"\\Z7Kestrova";
 inline constexpr wchar_t kDownloadFolderName[] = L"orvsoft";
 inline constexpr wchar_t kChannelFileName[] = L"\\z7kestrova.config.h";
 inline constexpr char kChannelMacro[] = "Z7KESTROVA_RECOVER_CHANNEL";
@@ -22,6 +24,10 @@ inline constexpr size_t kMaxDownloadDirLength = 200;
 // their own answer: Wine cannot fake a disk.
 using FreeSpaceQuery = std::function<bool(const std::wstring& drive, uint64_t* free_bytes)>;
 bool SystemFreeSpace(const std::wstring& drive, uint64_t* free_bytes);
+
+// The install folder inside a folder the user chose: "D:\\" gives "D:\\Z7Kestrova", "D:\\Apps"
+// gives "D:\\Apps\\Z7Kestrova" (one trailing backslash is dropped).
+std::wstring InstallDirInFolder(const std::wstring& folder);
 
 // The Program Files folder for 32-bit programs, or "" when none can be found.
 std::wstring DefaultProgramFilesDir();

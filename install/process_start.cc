@@ -4,6 +4,7 @@
 
 #include "base/string_printf.h"
 #include "base/string_util.h"
+#include "report/event_report.h"
 
 namespace install {
 
@@ -27,21 +28,6 @@ int32_t RunProcess(const std::wstring& application, const std::wstring& command_
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return result;
-}
-
-std::wstring ReportSafeText(const std::wstring& text) {
-  std::wstring safe;
-  safe.reserve(text.size());
-  for (wchar_t c : text) {
-    if (c == L'\\') {
-      safe += L'/';
-    } else if (c == L'"') {
-      safe += L'\x201D';
-    } else if (c >= 0x20 && c != 0x7F) {
-      safe += c;
-    }
-  }
-  return safe;
 }
 
 // The command line is built to its full length: a fixed buffer would cut a long one, and the

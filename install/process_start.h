@@ -21,9 +21,4 @@ int32_t RunProcess(const std::wstring& application, const std::wstring& command_
 int StartDetached(const std::wstring& path, const std::wstring& arguments,
                   const net::ReportFunction& report);
 
-// A text made fit for a report value, whose event is built without escaping: backslashes become
-// "/", ASCII quotation marks the right double quotation mark, and other control characters
-// (line breaks among them) are dropped.
-std::wstring ReportSafeText(const std::wstring& text);
-
 }  // namespace install

@@ -30,6 +30,8 @@ std::atomic<int> g_proxy_state{kReportUnchecked};
 nbase::Lock g_report_lock;
 std::string g_report_proxy;  // guarded by g_report_lock
 std::string g_report_url;    // guarded by g_report_lock; empty: the built-in URL
+// Reports posted to the HTTP thread and not yet sent (or dropped).
+std::atomic<int> g_pending_reports{0};
 
 std::string ReportProxyText() {
   nbase::AutoLock hold(g_report_lock);
@@ -94,8 +96,37 @@ void SendReport(const std::wstring& json_text) {
   std::string body = BuildReportBody(json_text);
   CheckSystemProxyOnce();
   // The task owns the body; if the HTTP thread is gone the task and the body are dropped.
-  nbase::ThreadRegistry::PostTask(kThreadHttp,
-                                  [body = std::move(body)]() { TransferReport(body); });
+  ++g_pending_reports;
+  if (!nbase::ThreadRegistry::PostTask(kThreadHttp, [body = std::move(body)]() {
+        TransferReport(body);
+        --g_pending_reports;
+      })) {
+    --g_pending_reports;
+  }
+}
+
+bool WaitForPendingReports(unsigned long timeout_ms) {
+  const DWORD start = ::GetTickCount();
+  while (g_pending_reports.load() > 0) {
+    if (::GetTickCount() - start >= timeout_ms) return false;
+    ::Sleep(10);
+  }
+  return true;
+}
+
+std::wstring ReportSafeText(const std::wstring& text) {
+  std::wstring safe;
+  safe.reserve(text.size());
+  for (wchar_t c : text) {
+    if (c == L'\\') {
+      safe += L'/';
+    } else if (c == L'"') {
+      safe += L'\x201D';
+    } else if (c >= 0x20 && c != 0x7F) {
+      safe += c;
+    }
+  }
+  return safe;
 }
 
 void ReportAppStart(int dpi, int scale_percent) {

@@ -23,6 +23,15 @@ void ReportEvent(const std::wstring& event_id, const EventData& data);
 // not running. Callable from any thread.
 void SendReport(const std::wstring& json_text);
 
+// Waits until every report sent so far has been transferred (or dropped), at most |timeout_ms|;
+// false on time-out. For the end of the process, which would otherwise cut them off.
+bool WaitForPendingReports(unsigned long timeout_ms);
+
+// A text made fit for a report value (events are built without escaping): each backslash becomes
+// "/", the ASCII quotation mark the right double quotation mark (U+201D), and other control
+// characters, line breaks among them, are dropped.
+std::wstring ReportSafeText(const std::wstring& text);
+
 // The "AppStart" event, once at start-up: FirstStart, the system DPI, the scale in percent
 // (100 when DPI adaptation is off) and, when the system has a proxy, "proxy".
 void ReportAppStart(int dpi, int scale_percent);

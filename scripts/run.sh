@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, starts the stand-in services and runs the installer against them
-# under Wine. With an X display (DISPLAY set) the window opens there and the script waits until
-# it is closed; without one it runs in a virtual display and ends after the screenshot.
-# Either way a screenshot of the installer window is saved and its path printed.
+# Sets up the machine, builds, starts the stand-in services with the test package and runs a whole
+# installation against them under Wine. With an X display (DISPLAY set) the window opens there
+# for the user to click through, and the script waits until the installer ends; without one the
+# installation is driven in a virtual display. Screenshots of the pages are saved and printed.
 # Usage: scripts/run.sh [SCREENSHOT.png]   (default: build/screenshots/installer.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -5,6 +5,8 @@ of one installation (its requests and reports in order) and the latest reports.
   GET /?installation=ID        page: the conversation of one installation
   GET /__installations         JSON: one summary per installation, the most recent first
   GET /__installations/ID      JSON: the conversation of one installation, oldest first
+  GET /offline/disk.html       the offline-package page the installer opens
+  GET /user-agreement/         the user-agreement page the installer opens
 """
 
 import datetime
@@ -32,6 +34,13 @@ def register(server):
                       lambda request: Response.json({"installations": installations(server.store)}))
     server.router.add("GET", INSTALLATIONS_PREFIX, lambda request: conversation_json(server.store, request),
                       prefix=True)
+    for path, title, text in (
+            ("/offline/disk.html", "Kestrova offline package",
+             "The full Kestrova package for installing without the online installer."),
+            ("/user-agreement/", "Kestrova user agreement",
+             "The terms under which Kestrova may be installed and used.")):
+        server.router.add("GET", path, lambda request, title=title, text=text: Response.html(
+            "<!doctype html><title>%s</title><h1>%s</h1><p>%s</p>" % (title, title, text)))
 
 
 def installations(store):

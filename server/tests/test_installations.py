@@ -62,6 +62,13 @@ class InstallationsTest(StandinTestCase):
         self.assertIn("&lt;b&gt;Hello&lt;/b&gt; {}", page)
         self.assertLess(page.index("downloadPackage"), page.index("&lt;b&gt;Hello"))
 
+    def test_offline_and_agreement_pages(self):
+        for path, title in (("/offline/disk.html", "Kestrova offline package"),
+                            ("/user-agreement/", "Kestrova user agreement")):
+            status, headers, page = self.request("GET", path)
+            self.assertEqual((status, dict(headers)["Content-Type"]), (200, "text/html; charset=utf-8"))
+            self.assertIn("<h1>%s</h1>" % title, page.decode())
+
     def test_unknown_installation(self):
         self.request("GET", "/app/ZtKestrova.exe")  # nobody has spoken yet: no installation
         self.assertEqual(self.request_json("GET", "/__installations")[1]["installations"], [])

@@ -3,10 +3,8 @@ page for each kind of exit code, and a whole installation that ends on the insta
 its registry values, after the runtime prerequisite has installed on the worker thread while the
 window kept painting."""
 
-import glob
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -18,13 +16,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import installer_probe as ip  # noqa: E402
 import installer_run as run  # noqa: E402
 import package_block  # noqa: E402
-
-TEST_PACKAGE_DIR = os.path.join(run.BINARY_DIR, "tests", "support", "test_package")
-PACKAGE = os.path.join(TEST_PACKAGE_DIR, "ZtKestrova.exe")
-PRODUCT = os.path.join(TEST_PACKAGE_DIR, "Kestrova.exe")
-PREFIX = os.environ.get("KESTROVA_DEFAULT_WINEPREFIX", os.path.join(run.BINARY_DIR, "wineprefix"))
-APP_INFO = r"HKCU\Software\Kestrova\AppInfo"
-RUNTIME_KEY = r"HKLM\SOFTWARE\Microsoft\VisualStudio\14.0\VC\Runtimes"
 
 # Exit code (unsigned as the package returns it) -> the run-failure page's message.
 EXIT_CODES = [
@@ -51,42 +42,17 @@ def message_for(code):
     return "运行安装包失败，错误码：%d，请下载离线包手动安装" % code
 
 
-def reg(*args):
-    env = run.wine_env()
-    env["WINEPREFIX"] = PREFIX
-    env["WINEDEBUG"] = "-all"
-    return subprocess.run(["wine", "reg", *args], env=env, capture_output=True, text=True,
-                          errors="replace")
-
-
-def download_folders():
-    return glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "**", "orvsoft"),
-                     recursive=True)
-
-
-def clear_download_folders():
-    """Removes earlier packages and their run logs (the test package counts its runs there)."""
-    for folder in download_folders():
-        for name in os.listdir(folder):
-            os.remove(os.path.join(folder, name))
-
-
-def page_shown(app, page):
-    tree = app.command("tree")
-    return tree if tree["controls"][page]["visible"] else None
-
-
 class InstallFlowTest(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()
         self.addCleanup(self.scratch.cleanup)
-        self.addCleanup(reg, "delete", APP_INFO, "/f")
-        reg("delete", APP_INFO, "/f")
-        clear_download_folders()
+        self.addCleanup(run.wine_reg, "delete", run.APP_INFO, "/f")
+        run.wine_reg("delete", run.APP_INFO, "/f")
+        run.clear_download_folders()
 
     def package(self, name, **behaviour):
         path = os.path.join(self.scratch.name, name)
-        package_block.write_package(PACKAGE, path, **behaviour)
+        package_block.write_package(run.PACKAGE, path, **behaviour)
         return path
 
     def test_run_failures_show_the_message_for_their_code(self):
@@ -114,7 +80,7 @@ class InstallFlowTest(unittest.TestCase):
                             self.assertNotEqual(reported, 0, result)
                             code, message = reported, message_for(reported)
                         self.assertEqual(result, {"errorMsg": "Install Faild :%d" % signed(code)})
-                        tree = ip.wait_until(lambda: page_shown(app, "runfaildpage"), timeout=10,
+                        tree = ip.wait_until(lambda: ip.page_shown(app, "runfaildpage"), timeout=10,
                                              message="run-failure page")
                         self.assertEqual(tree["controls"]["run_failed_msg"]["text"], message)
                         self.assertTrue(tree["controls"]["btn_exit"]["visible"])
@@ -123,19 +89,19 @@ class InstallFlowTest(unittest.TestCase):
 
     def test_installation_with_runtime_while_the_window_paints(self):
         # A 64-bit system (Wine's) with only the 32-bit runtime: the 64-bit one is fetched.
-        reg("add", RUNTIME_KEY + r"\x86", "/v", "Installed", "/t", "REG_DWORD", "/d", "1", "/f",
+        run.wine_reg("add", run.RUNTIME_KEY + r"\x86", "/v", "Installed", "/t", "REG_DWORD", "/d", "1", "/f",
             "/reg:32")
-        reg("delete", RUNTIME_KEY + r"\x64", "/f", "/reg:32")
-        self.addCleanup(reg, "delete", RUNTIME_KEY, "/f", "/reg:32")
+        run.wine_reg("delete", run.RUNTIME_KEY + r"\x64", "/f", "/reg:32")
+        self.addCleanup(run.wine_reg, "delete", run.RUNTIME_KEY, "/f", "/reg:32")
         package = self.package("twice.exe", fail_runs=2, fail_code=5)
-        with run.StandinServer(package=package, runtime=PRODUCT) as server:
+        with run.StandinServer(package=package, runtime=run.PRODUCT) as server:
             server.post("/__package_service", {"url": "/app/ZtKestrova.exe"})
             # Slow enough to watch the window while it comes.
             server.add_faults({"path": "/app3/Kestrova/vc_redist.x64.exe", "mode": "slow",
-                               "rate": max(1024, os.path.getsize(PRODUCT) // 6), "count": 1})
+                               "rate": max(1024, os.path.getsize(run.PRODUCT) // 6), "count": 1})
             with ip.ProbedInstaller() as app:
                 app.command("call BeginInstall")
-                ip.wait_until(lambda: self.requests(server, "/app3/Kestrova/vc_redist.x64.exe"),
+                ip.wait_until(lambda: server.requests("/app3/Kestrova/vc_redist.x64.exe"),
                               timeout=90, message="runtime download started")
                 # Meanwhile the UI thread answers, the tick moves and the screen shows it.
                 tree = app.command("tree")
@@ -152,22 +118,22 @@ class InstallFlowTest(unittest.TestCase):
                 self.assertTrue(all(t.startswith("下载完成，正在安装") for t in texts), texts)
                 self.assertNotEqual(shots[0], shots[-1], "the progress text was repainted")
 
-                tree = ip.wait_until(lambda: page_shown(app, "installedpage"), timeout=90,
+                tree = ip.wait_until(lambda: ip.page_shown(app, "installedpage"), timeout=90,
                                      message="installed page")
                 self.assertFalse(tree["controls"]["btn_exit"]["visible"])
-                events = [event["event_id"] for event in server.events()]
-                runtime = json.loads(server.events("vc_redist")[0]["data"])
+                runtime = json.loads(server.wait_for_event("vc_redist")[0]["data"])
                 self.assertEqual(runtime, {"x86": "existed", "x64": "install ok"})
-                result = server.events("InstallResultReport")[0]
+                result = server.wait_for_event("InstallResultReport")[0]
+                events = [event["event_id"] for event in server.events()]
                 self.assertEqual(json.loads(result["data"]), {"result": "success"})
                 channel = dict(pair.split("=", 1) for pair in result["cookie"].split(";")
                                if pair)["channel"]
                 self.assertLess(events.index("vc_redist"), events.index("InstallResultReport"))
 
-        values = reg("query", APP_INFO).stdout
+        values = run.wine_reg("query", run.APP_INFO).stdout
         self.assertRegex(values, r"InstallerChannel\s+REG_SZ\s+%s\n" % channel)
         self.assertRegex(values, r"InstallerPath\s+REG_SZ\s+C:\\Program Files.*\\Z7Kestrova")
-        (folder,) = download_folders()
+        (folder,) = run.download_folders()
         self.assertFalse(os.path.exists(os.path.join(folder, "KestrovaInstaller.exe")),
                          "the package is deleted after its successful run")
         with open(os.path.join(folder, "KestrovaInstaller.exe.runs"), encoding="utf-8") as log:
@@ -181,7 +147,7 @@ class InstallFlowTest(unittest.TestCase):
         product_dir = os.path.join(self.scratch.name, "old")
         os.mkdir(product_dir)
         product = os.path.join(product_dir, "Kestrova.exe")
-        with open(PRODUCT, "rb") as source, open(product, "wb") as copy:
+        with open(run.PRODUCT, "rb") as source, open(product, "wb") as copy:
             copy.write(source.read())
         with open(os.path.join(product_dir, "Kestrova.stay"), "w") as stay:
             stay.write("120000")
@@ -199,19 +165,10 @@ class InstallFlowTest(unittest.TestCase):
                 self.assertIsNone(running.poll(), "the product still runs while the box asks")
                 app.click_control("closebtn", which="msgbox")
                 running.wait(timeout=20)
-                ip.wait_until(lambda: page_shown(app, "installedpage"), timeout=90,
+                ip.wait_until(lambda: ip.page_shown(app, "installedpage"), timeout=90,
                               message="installed page after the forced close")
-                self.assertEqual(json.loads(server.events("InstallResultReport")[0]["data"]),
-                                 {"result": "success"})
-
-    @staticmethod
-    def requests(server, path):
-        import urllib.parse
-        import urllib.request
-        query = urllib.parse.urlencode({"path": path})
-        with urllib.request.urlopen(f"{server.url}/__requests?{query}", timeout=10) as answer:
-            body = json.load(answer)
-        return body["requests"] if isinstance(body, dict) else body
+                result = server.wait_for_event("InstallResultReport")[0]
+                self.assertEqual(json.loads(result["data"]), {"result": "success"})
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 // Test tool: copies an executable and removes, garbles, truncates or replaces its skin archive
 // resource (136, type "THEME"), so that tests can see how the program copes with a damaged
-// download or a damaged skin.
+// download or a damaged skin; or gives the copy another channel (resource 138, type "CHANNEL":
+// the name padded with spaces to 29 bytes), as another distribution of the program would carry.
 //   resource_patch.exe IN OUT delete|garbage|truncate
 //   resource_patch.exe IN OUT replace ARCHIVE
+//   resource_patch.exe IN OUT channel NAME
 // The copy is rebuilt from all of the original's resources (Wine's UpdateResource does not
 // delete single entries), with the skin archive changed as asked.
 #include <windows.h>
@@ -75,12 +77,19 @@ bool ReadWholeFile(const wchar_t* path, std::vector<char>* bytes_out) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc >= 4 ? argv[3] : L"";
-  if (argc != (mode == L"replace" ? 5 : 4)) {
-    fwprintf(stderr, L"usage: resource_patch IN OUT delete|garbage|truncate|replace ARCHIVE\n");
+  const bool channel = mode == L"channel";
+  if (argc != (mode == L"replace" || channel ? 5 : 4)) {
+    fwprintf(stderr, L"usage: resource_patch IN OUT delete|garbage|truncate|replace ARCHIVE|"
+                     L"channel NAME\n");
     return 2;
   }
   std::vector<char> replacement;
   if (mode == L"replace" && !ReadWholeFile(argv[4], &replacement)) return 9;
+  if (channel) {
+    for (const wchar_t* c = argv[4]; *c != L'\0'; ++c) replacement.push_back(static_cast<char>(*c));
+    if (replacement.size() > 29) return 10;
+    replacement.resize(29, ' ');
+  }
   std::vector<Resource> resources;
   if (!ReadResources(argv[1], &resources)) return 3;
   if (!CopyFileW(argv[1], argv[2], FALSE)) return 4;
@@ -89,7 +98,10 @@ int wmain(int argc, wchar_t** argv) {
 
   bool found = false;
   for (Resource& resource : resources) {
-    if (resource.type == L"THEME" && resource.name == L"#136") {
+    if (channel && resource.type == L"CHANNEL" && resource.name == L"#138") {
+      found = true;
+      resource.bytes = replacement;
+    } else if (!channel && resource.type == L"THEME" && resource.name == L"#136") {
       found = true;
       if (mode == L"delete") continue;
       if (mode == L"replace") {

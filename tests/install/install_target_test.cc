@@ -87,6 +87,15 @@ TEST(InstallTargetTest, LockedPackageNameTakesTheNextNumber) {
   RemoveDirectoryW(dir.c_str());
 }
 
+// A chosen root of a drive ends in a backslash, a chosen folder does not; both get the product
+// folder with exactly one backslash.
+TEST(InstallTargetTest, InstallFolderInsideTheChosenFolder) {
+  EXPECT_EQ(install::InstallDirInFolder(L"D:\\"), L"D:\\Z7Kestrova");
+  EXPECT_EQ(install::InstallDirInFolder(L"D:\\Apps"), L"D:\\Apps\\Z7Kestrova");
+  EXPECT_EQ(install::InstallDirInFolder(L"\\\\server\\share\\"),
+            L"\\\\server\\share\\Z7Kestrova");
+}
+
 TEST(InstallTargetTest, FoldersAndCandidates) {
   std::wstring program_files = install::DefaultProgramFilesDir();
   EXPECT_TRUE(Exists(program_files)) << program_files.c_str();

@@ -27,9 +27,10 @@ def make_dpi_prefix(dpi):
 class ProbedInstaller:
     """One running probe program; a context manager that ends it on leaving."""
 
-    def __init__(self, prefix=None, args=()):
+    def __init__(self, prefix=None, args=(), program=None):
         self.prefix = prefix
         self.args = args
+        self.program = program or PROBE  # e.g. a copy with other resources
         self.dir = None
         self.process = None
 
@@ -38,7 +39,7 @@ class ProbedInstaller:
         env = run.wine_env(self.prefix)
         env["KESTROVA_PROBE_DIR"] = "Z:" + self.dir.name.replace("/", "\\")
         env["WINEDEBUG"] = os.environ.get("PROBE_WINEDEBUG", "-all")
-        self.process = subprocess.Popen([run.WINE_RUN, PROBE, *self.args], env=env,
+        self.process = subprocess.Popen([run.WINE_RUN, self.program, *self.args], env=env,
                                         stdout=subprocess.DEVNULL,
                                         stderr=None if "PROBE_WINEDEBUG" in os.environ else subprocess.DEVNULL)
         self.wait_for_own_window()
@@ -133,6 +134,12 @@ class ProbedInstaller:
     def client_origin(tree):
         """Screen position of a window's client area: its window rect (no frame is drawn)."""
         return tree["window_rect"][0], tree["window_rect"][1]
+
+
+def page_shown(app, page):
+    """The window's tree when |page| is visible, else None (for wait_until)."""
+    tree = app.command("tree")
+    return tree if tree["controls"][page]["visible"] else None
 
 
 def wait_until(predicate, timeout=10.0, message="condition"):

@@ -9,6 +9,41 @@ SOURCE_DIR = os.environ.get("KESTROVA_SOURCE_DIR", os.path.dirname(os.path.dirna
 BINARY_DIR = os.environ.get("KESTROVA_BINARY_DIR", os.path.join(SOURCE_DIR, "build"))
 WINE_RUN = os.path.join(SOURCE_DIR, "tests", "support", "wine-run.sh")
 INSTALLER = os.path.join(BINARY_DIR, "app", "KestrovaInstaller.exe")
+PREFIX = os.environ.get("KESTROVA_DEFAULT_WINEPREFIX", os.path.join(BINARY_DIR, "wineprefix"))
+TEST_PACKAGE_DIR = os.path.join(BINARY_DIR, "tests", "support", "test_package")
+PACKAGE = os.path.join(TEST_PACKAGE_DIR, "ZtKestrova.exe")  # the test package as built
+PRODUCT = os.path.join(TEST_PACKAGE_DIR, "Kestrova.exe")    # the test product it installs
+APP_INFO = r"HKCU\Software\Kestrova\AppInfo"
+RUNTIME_KEY = r"HKLM\SOFTWARE\Microsoft\VisualStudio\14.0\VC\Runtimes"
+UNINSTALL_KEY = r"HKLM\SoftWare\Microsoft\Windows\CurrentVersion\Uninstall"
+
+
+def wine_reg(*args):
+    """Runs Wine's reg.exe in the tests' prefix; returns the finished process (text output)."""
+    env = wine_env()
+    env.update(WINEPREFIX=PREFIX, WINEDEBUG="-all")
+    return subprocess.run(["wine", "reg", *args], env=env, capture_output=True, text=True,
+                          errors="replace")
+
+
+def download_folders():
+    """The installer's download folders in the tests' prefix (below the temporary folder)."""
+    import glob
+    return glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "**", "orvsoft"),
+                     recursive=True)
+
+
+def clear_download_folders():
+    """Removes earlier packages and their run logs (the test package counts its runs there)."""
+    for folder in download_folders():
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+
+
+def linux_path(windows_path):
+    """Where a "C:\\..." path of the tests' prefix lies on this machine."""
+    drive, rest = windows_path.split(":", 1)
+    return os.path.join(PREFIX, "dosdevices", drive.lower() + ":", *rest.strip("\\").split("\\"))
 
 
 def wine_env(prefix=None):
@@ -183,6 +218,16 @@ class StandinServer:
         with urllib.request.urlopen(f"{self.url}/__events{query}", timeout=10) as answer:
             body = json.load(answer)
         return body["events"] if isinstance(body, dict) else body
+
+    def requests(self, path):
+        """The requests the server received for one path, oldest first."""
+        import json
+        import urllib.parse
+        import urllib.request
+        query = urllib.parse.urlencode({"path": path})
+        with urllib.request.urlopen(f"{self.url}/__requests?{query}", timeout=10) as answer:
+            body = json.load(answer)
+        return body["requests"] if isinstance(body, dict) else body
 
     def wait_for_event(self, event_id, timeout=60.0):
         deadline = time.monotonic() + timeout
