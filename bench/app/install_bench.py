@@ -206,6 +206,7 @@ def stretches(m):
         "package end to installed page": ms("package_ended", "page_seen"),
         "total": ms("start", "page_seen"),
         "(of it: package end to result report)": ms("package_ended", "result_report"),
+        "(total to the result report)": ms("start", "result_report"),
         "(page poll uncertainty)": ms("page_not_yet", "page_seen"),
         "(download request to cost report)": ms("download_received", "cost_report"),
     }
@@ -263,8 +264,12 @@ def report(installer, floors):
     print(f"framework share (total - floors) / total: {(total - floor_sum) / total:.1%}")
     paused = floor_sum + FIXED_PAUSE_MS
     print(f"  with the fixed 1 s pause counted as a floor: {(total - paused) / total:.1%}")
-    per_round = [(t - f) / t for t, f in zip(totals, floor_sums)]
-    print(f"  median of the per-round shares: {statistics.median(per_round):.1%}")
+    for label, key in (("", "total"), (", ending at the result report", "(total to the result report)")):
+        rows = [(r[key], f) for r, f in zip(installer, floor_sums)]
+        shares = [(t - f) / t for t, f in rows]
+        paused = [(t - f - FIXED_PAUSE_MS) / t for t, f in rows]
+        print(f"  median of the per-round shares{label}: {statistics.median(shares):.1%}, "
+              f"pause as a floor {statistics.median(paused):.1%}")
 
 
 if __name__ == "__main__":
