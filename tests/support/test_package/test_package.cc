@@ -2,7 +2,8 @@
 // "PACKAGE /S /D=DIR". It creates DIR with the product program "Kestrova.exe" (carried as resource
 // 1) and the channel header "z7kestrova.config.h", can leave the product running, waits, and
 // exits with the code its behaviour block names (package_behaviour.h). Every run appends its
-// command line to "PACKAGE.runs", which also counts the runs for fail_runs.
+// command line to "PACKAGE.runs", which also counts the runs for fail_runs, and, when it ends,
+// the moments it was created and ended to "PACKAGE.times" (for the installation benchmark).
 //
 // Exit codes of its own: 87 for a command line without "/S" or "/D=", 13 for a file without a
 // behaviour block; a step that fails exits with the system's error code.
@@ -126,10 +127,24 @@ DWORD Install(const std::wstring& dir, const PackageBehaviour& behaviour) {
   return 0;
 }
 
-}  // namespace
+// Milliseconds since 1970 of a system file time, the clock the benchmark's other moments use.
+uint64_t UnixMs(const FILETIME& time) {
+  constexpr uint64_t k1601To1970Ms = 11644473600000ULL;
+  return ((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000 -
+         k1601To1970Ms;
+}
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
-  const std::wstring own_path = OwnPath();
+// Appends "created=MS ended=MS": the process's creation (the loader's work included) and now.
+void LogTimes(const std::wstring& log_path) {
+  FILETIME created, exited, kernel, user, now;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return;
+  GetSystemTimeAsFileTime(&now);
+  std::string line = "created=" + std::to_string(UnixMs(created)) +
+                     " ended=" + std::to_string(UnixMs(now)) + "\r\n";
+  WriteFileBytes(log_path, line.data(), static_cast<DWORD>(line.size()), true);
+}
+
+DWORD RunPackage(const std::wstring& own_path) {
   const std::wstring command_line = GetCommandLineW();
   DWORD run = LogRun(own_path + L".runs", command_line);
   PackageBehaviour behaviour;
@@ -155,4 +170,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   }
   Sleep(behaviour.delay_ms);
   return behaviour.exit_code;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  const std::wstring own_path = OwnPath();
+  DWORD exit_code = RunPackage(own_path);
+  LogTimes(own_path + L".times");
+  return static_cast<int>(exit_code);
 }
