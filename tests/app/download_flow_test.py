@@ -73,14 +73,7 @@ class DownloadFlowTest(unittest.TestCase):
 
     def test_failed_download_shows_the_failure_page(self):
         with run.StandinServer(package=PACKAGE) as server:
-            server.add_faults([
-                {"path": "/caller?c=site&a=downloadPackage", "mode": "respond", "status": 500,
-                 "count": 50},
-                {"path": "/app3/Kestrova/ZtKestrova_xp.exe", "mode": "respond", "status": 404,
-                 "count": 50, "body": "<html>not here</html>"},
-                {"path": "/app/ZtKestrova.exe", "mode": "respond", "status": 404,
-                 "count": 50, "body": "<html>not here</html>"},
-            ])
+            server.fail_every_download()
             with ip.ProbedInstaller() as app:
                 start_install(app)
                 tree = ip.wait_until(

@@ -107,14 +107,7 @@ class UserActionsTest(unittest.TestCase):
 
     def test_failure_pages_retry_and_the_exit_prompt(self):
         with run.StandinServer(package=self.package()) as server:
-            server.add_faults([
-                {"path": "/caller?c=site&a=downloadPackage", "mode": "respond", "status": 500,
-                 "count": 1000},
-                {"path": "/app3/Kestrova/ZtKestrova_xp.exe", "mode": "respond", "status": 404,
-                 "count": 1000, "body": "<html>not here</html>"},
-                {"path": "/app/ZtKestrova.exe", "mode": "respond", "status": 404,
-                 "count": 1000, "body": "<html>not here</html>"},
-            ])
+            server.fail_every_download()
             with ip.ProbedInstaller() as app:
                 app.click_control("btn_startinstall")
                 answer_warning("Return")

@@ -219,6 +219,19 @@ class StandinServer:
             body = json.load(answer)
         return body["events"] if isinstance(body, dict) else body
 
+    def fail_every_download(self, count=1000):
+        """Makes every download fail: the package service answers 500 and both CDNs 404 with an
+        error page, |count| times each."""
+        page = "<html>not here</html>"
+        return self.add_faults([
+            {"path": "/caller?c=site&a=downloadPackage", "mode": "respond", "status": 500,
+             "count": count},
+            {"path": "/app3/Kestrova/ZtKestrova_xp.exe", "mode": "respond", "status": 404,
+             "count": count, "body": page},
+            {"path": "/app/ZtKestrova.exe", "mode": "respond", "status": 404, "count": count,
+             "body": page},
+        ])
+
     def requests(self, path):
         """The requests the server received for one path, oldest first."""
         import json
