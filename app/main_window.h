@@ -85,6 +85,9 @@ class CMainWindow : public ui::WindowImplBase {
   // Back on the UI thread after the package task (its runs and the runtime prerequisite).
   void OnPackageFinished(int32_t exit_code);
 
+  // The install folder and the text of its field.
+  void SetInstallDir(const std::wstring& dir);
+
   InstallState state() const { return state_; }
   const std::wstring& package_path() const { return package_path_; }
   const std::wstring& install_dir() const { return install_dir_; }
@@ -102,7 +105,6 @@ class CMainWindow : public ui::WindowImplBase {
   void ShowWelcomePage();
   // The folder dialog; a chosen folder becomes the install folder.
   void ChooseInstallDir();
-  void SetInstallDir(const std::wstring& dir);
   void SendQuitReport();
   // The exit button: the exit prompt on a failure page, the end when the product is installed
   // already, the leave-feedback page otherwise.

@@ -13,10 +13,8 @@ constexpr DWORD kMaxDisplayNameBytes = 512;
 std::wstring ReadDisplayName(HKEY key) {
   wchar_t text[kMaxDisplayNameBytes / sizeof(wchar_t) + 1] = {};
   DWORD size = kMaxDisplayNameBytes;
-  DWORD type = 0;
-  if (::RegQueryValueExW(key, L"DisplayName", nullptr, &type, reinterpret_cast<BYTE*>(text),
-                         &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+  if (::RegQueryValueExW(key, L"DisplayName", nullptr, nullptr, reinterpret_cast<BYTE*>(text),
+                         &size) != ERROR_SUCCESS) {
     return std::wstring();
   }
   text[size / sizeof(wchar_t)] = L'\0';

@@ -12,7 +12,6 @@ virtual: the installation is driven by itself in a virtual display, and a screen
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -67,9 +66,6 @@ def virtual(run, screenshot):
         save(run, screenshot)
         app.click_control("btn_startinstall")
         warning = run.wait_for_window("^Kestrova$")
-        # Without a window manager, keys go to the window under the pointer: put it on the box.
-        x, y, width, height = run.window_geometry(warning)
-        run.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
         run.send_key(warning, "Return")
         run.wait_until_gone("^Kestrova$")
         ip.wait_until(lambda: "正在下载" in app.controls()["progress_install_value"]["text"],
@@ -96,9 +92,7 @@ def main():
     import installer_run as run
 
     # A fresh start: no earlier installation of the product, no package from an earlier run.
-    run.wine_reg("delete", run.APP_INFO, "/f")
-    run.clear_download_folders()
-    shutil.rmtree(run.linux_path(r"C:\Program Files (x86)\Z7Kestrova"), ignore_errors=True)
+    run.forget_installations()
     server = start_services(run, args.build)
     try:
         if args.mode == "interactive":

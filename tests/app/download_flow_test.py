@@ -23,6 +23,8 @@ def start_install(app):
 
 
 class DownloadFlowTest(unittest.TestCase):
+    def setUp(self):
+        run.isolated_installation(self)  # a downloaded package now installs too
     def test_package_is_downloaded_checked_and_handed_over(self):
         with run.StandinServer(package=PACKAGE) as server:
             # The service hands out a CDN path, served slowly enough to watch the bar move.

@@ -46,9 +46,7 @@ class InstallFlowTest(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()
         self.addCleanup(self.scratch.cleanup)
-        self.addCleanup(run.wine_reg, "delete", run.APP_INFO, "/f")
-        run.wine_reg("delete", run.APP_INFO, "/f")
-        run.clear_download_folders()
+        run.isolated_installation(self)
 
     def package(self, name, **behaviour):
         path = os.path.join(self.scratch.name, name)

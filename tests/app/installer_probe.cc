@@ -2,7 +2,8 @@
 // through files. A test writes one command into DIR\command (DIR from KESTROVA_PROBE_DIR); the
 // probe runs it on the UI thread and answers in DIR\reply, then deletes the command file.
 //   tree [main|msgbox]   the window's named controls as JSON (visibility, text, rect, ...)
-//   call OPERATION       one of the main window's page operations, e.g. "call ShowInstalled"
+//   call OPERATION       one of the main window's page operations, e.g. "call ShowInstalled",
+//                        or "call ForgetInstallDir" (an empty install folder)
 //   msgbox JSON          shows the message box over the main window: {"content": .., "title":
 //                        .., "yes": .., "no": ..}; its answers are kept for "answers"
 //   answers              the answers so far, with what the callback saw when it ran
@@ -67,6 +68,8 @@ bool CallOperation(const std::string& name) {
   else if (name == "ShowDownloadFailed") main->ShowDownloadFailed(L"Download =x1");
   else if (name == "ShowInstallFailed") main->ShowInstallFailedPage();
   else if (name == "ToggleCustomizeBar") main->ToggleCustomizeBar();
+  // As on a system that names no Program Files folder.
+  else if (name == "ForgetInstallDir") main->SetInstallDir(L"");
   else return false;
   return true;
 }

@@ -131,9 +131,13 @@ class EndingTest(unittest.TestCase):
             xdotool("mousemove", str(x0 + 100), str(y0 + 60), "sleep", "0.2", "key", "alt+F4")
             self.assert_ends_with_zero(app, 5)
 
-    def test_exit_button_ends_the_process(self):
+    def test_leaving_from_the_feedback_page_ends_the_process(self):
         with ip.ProbedInstaller() as app:
             app.click_control("btn_exit")
+            ip.wait_until(lambda: ip.page_shown(app, "ExitStartpage"), message="feedback page")
+            time.sleep(0.5)
+            # The close waits for the quit report, but only briefly: nothing listens here.
+            app.click_control("btn_quitStart")
             self.assert_ends_with_zero(app, 5)
 
 

@@ -20,7 +20,7 @@ import installer_run as run  # noqa: E402
 import package_block  # noqa: E402
 
 BROWSER = os.path.join(run.SOURCE_DIR, "tests", "support", "fetch-url.sh")
-INSTALL_DIR = r"C:\Program Files (x86)\Z7Kestrova"
+INSTALL_DIR = run.DEFAULT_INSTALL_DIR
 WINE_BROWSER_KEY = r"HKCU\Software\Wine\WineBrowser"
 
 
@@ -44,11 +44,7 @@ class UserActionsTest(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()
         self.addCleanup(self.scratch.cleanup)
-        for key in (run.APP_INFO,):
-            run.wine_reg("delete", key, "/f")
-            self.addCleanup(run.wine_reg, "delete", key, "/f")
-        run.clear_download_folders()
-        shutil.rmtree(run.linux_path(INSTALL_DIR), ignore_errors=True)
+        run.isolated_installation(self)
         # The shell opens web pages with this script instead of a desktop browser.
         run.wine_reg("add", WINE_BROWSER_KEY, "/v", "Browsers", "/d", BROWSER, "/f")
         self.addCleanup(run.wine_reg, "delete", WINE_BROWSER_KEY, "/v", "Browsers", "/f")
@@ -164,6 +160,25 @@ class UserActionsTest(unittest.TestCase):
             self.assertEqual(quit_report["data_object"], {
                 "ClickSrc": "exit", "means": "直接退出",
                 "reason": "user say \u201dhi\u201dC:/dir 数据end 已安装下载错"})
+
+    def test_continue_without_a_folder_goes_back_to_the_welcome_page(self):
+        with run.StandinServer() as server:
+            with ip.ProbedInstaller() as app:
+                app.command("call ForgetInstallDir")  # as when no Program Files folder is known
+                app.click_control("btn_exit")
+                ip.wait_until(lambda: ip.page_shown(app, "ExitStartpage"), message="feedback page")
+                time.sleep(0.5)
+                app.click_control("btn_continueInstall")
+                prompt = run.wait_for_window("^Kestrova$")
+                tree = ip.wait_until(lambda: ip.page_shown(app, "welcompage"),
+                                     message="welcome page again")
+                self.assertFalse(tree["controls"]["ExitStartpage"]["visible"])
+                self.assertTrue(tree["controls"]["customizebar"]["visible"])
+                self.assertTrue(tree["controls"]["btn_changeinstallpath"]["enabled"])
+                run.send_key(prompt, "Return")
+                run.wait_until_gone("^Kestrova$")
+                self.assertFalse(app.controls()["installpage"]["visible"])
+            self.assertNotIn("path", [name for name, _ in events(server)])
 
     def test_installed_product_in_either_uninstall_view_ends_at_once(self):
         entry = run.UNINSTALL_KEY + r"\KestrovaTest"

@@ -119,4 +119,24 @@ TEST(PackageRunTest, VanishedOrBrokenPackages) {
   RemoveTree(dir);
 }
 
+// A detached start takes a command line of any length whole: a fixed buffer would cut it, and
+// the cut text would be a different command.
+TEST(StartDetachedTest, LongCommandLinesArriveWhole) {
+  const std::wstring dir = FreshDir(L"detached");
+  const std::wstring program = dir + L"\\Kestrova.exe";
+  ASSERT_TRUE(CopyFileW(install_test::TestProductPath().c_str(), program.c_str(), FALSE));
+  const std::wstring argument = L"--install " + std::wstring(2000, L'k');
+  int reports = 0;
+  EXPECT_EQ(install::StartDetached(program, argument,
+                                   [&reports](const std::wstring&, const net::ReportData&) {
+                                     ++reports;
+                                   }),
+            0);
+  const std::wstring args = dir + L"\\Kestrova.args.txt";
+  for (int i = 0; i < 100 && ReadText(args).empty(); ++i) Sleep(50);
+  EXPECT_EQ(ReadText(args), Narrow(argument) + "\r\n");
+  EXPECT_EQ(reports, 0);
+  RemoveTree(dir);
+}
+
 }  // namespace

@@ -40,6 +40,26 @@ def clear_download_folders():
             os.remove(os.path.join(folder, name))
 
 
+DEFAULT_INSTALL_DIR = r"C:\Program Files (x86)\Z7Kestrova"
+
+
+def forget_installations():
+    """No earlier installation in the tests' prefix: no application key (its InstallerPath would
+    fix the folder and make the exit button end the program), no installed product, and no
+    package or run log in the download folders."""
+    import shutil
+    wine_reg("delete", APP_INFO, "/f")
+    shutil.rmtree(linux_path(DEFAULT_INSTALL_DIR), ignore_errors=True)
+    clear_download_folders()
+
+
+def isolated_installation(testcase):
+    """Forgets installations now and again when |testcase| ends, so tests that install leave
+    nothing behind for the next one."""
+    forget_installations()
+    testcase.addCleanup(forget_installations)
+
+
 def linux_path(windows_path):
     """Where a "C:\\..." path of the tests' prefix lies on this machine."""
     drive, rest = windows_path.split(":", 1)
@@ -100,6 +120,9 @@ def wait_until_gone(name_pattern, timeout=30.0):
 
 
 def send_key(window, key):
+    # Without a window manager X gives keys to the window under the pointer: put it there.
+    x, y, width, height = window_geometry(window)
+    xdotool("mousemove", str(x + width // 2), str(y + height // 2))
     subprocess.run(["xdotool", "windowactivate", "--sync", window], capture_output=True, timeout=10)
     subprocess.run(["xdotool", "key", "--window", window, key], check=True, timeout=10)
 
