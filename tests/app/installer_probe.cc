@@ -9,7 +9,9 @@
 //   answers              the answers so far, with what the callback saw when it ran
 //   exit                 ends the program at once with exit code 0
 // With KESTROVA_PROBE_TIMING=LOG it logs the moments of its start for the first-window
-// benchmark instead and ends when the window is fully shown.
+// benchmark instead and ends when the window is fully shown. With KESTROVA_PROBE_IDLE=LOG it
+// counts what happens while the first page sits idle (KESTROVA_PROBE_IDLE_SECONDS, default 30)
+// for the idle benchmark, writes the figures to LOG and ends.
 #include <windows.h>
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include "app/msg_box.h"
 #include "base/thread_registry.h"
 #include "report/thread_ids.h"
+#include "tests/app/probe_idle.h"
 #include "tests/app/probe_json.h"
 #include "tests/app/probe_timing.h"
 #include "ui/core/global_manager.h"
@@ -130,6 +133,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
   if (GetEnvironmentVariableW(L"KESTROVA_PROBE_TIMING", timing_log, MAX_PATH) > 0 &&
       !probe::StartTiming(timing_log)) {
     return 3;
+  }
+  wchar_t idle_log[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"KESTROVA_PROBE_IDLE", idle_log, MAX_PATH) > 0) {
+    wchar_t seconds[16] = L"30";
+    GetEnvironmentVariableW(L"KESTROVA_PROBE_IDLE_SECONDS", seconds, 16);
+    if (!probe::StartIdleCount(idle_log, _wtoi(seconds), 2000)) return 3;
   }
   wchar_t dir[MAX_PATH] = {};
   if (GetEnvironmentVariableW(L"KESTROVA_PROBE_DIR", dir, MAX_PATH) > 0) {

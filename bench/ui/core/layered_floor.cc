@@ -2,10 +2,11 @@
 // the skinned test window's size on the screen with text in it. One window class, one 32-bit
 // surface, one line of text drawn with GDI+, one UpdateLayeredWindow; no framework.
 //
-//   layered_floor.exe LOG_FILE
+//   layered_floor.exe LOG_FILE [STAY_SECONDS]
 //
 // Appends the same "main", "painted" and "shown" lines as the skinned test window to LOG_FILE,
-// then closes.
+// then closes, or, with STAY_SECONDS, sits idle in its message loop that long first (the idle
+// benchmark's floor).
 
 #include <windows.h>
 #include <gdiplus.h>
@@ -92,12 +93,22 @@ void Paint(HWND hwnd) {
 
 }  // namespace
 
+HWND g_closing = nullptr;
+int g_stay_seconds = 0;
+
+DWORD WINAPI CloseAfterStay(void*) {
+  ::Sleep(g_stay_seconds * 1000);
+  ::PostMessageW(g_closing, WM_CLOSE, 0, 0);
+  return 0;
+}
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   nbase::RestrictLibrarySearchToSystem();
   int argc = 0;
   wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
   if (argv == nullptr || argc < 2) return 2;
   std::wstring log_path = argv[1];
+  const int stay_seconds = argc >= 3 ? _wtoi(argv[2]) : 0;
   ::LocalFree(argv);
   AppendLine(log_path, bench::StartMomentLine("main"));
 
@@ -119,7 +130,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   Paint(hwnd);
   AppendLine(log_path, bench::StartMomentLine("painted"));
   AppendLine(log_path, bench::StartMomentLine("shown"));
-  ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  if (stay_seconds <= 0) {
+    ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  } else {
+    // A thread of its own ends the stay, so nothing in the window's thread wakes meanwhile.
+    g_closing = hwnd;
+    g_stay_seconds = stay_seconds;
+    ::CloseHandle(::CreateThread(nullptr, 0, CloseAfterStay, nullptr, 0, nullptr));
+  }
 
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
