@@ -11,7 +11,8 @@
 // With KESTROVA_PROBE_TIMING=LOG it logs the moments of its start for the first-window
 // benchmark instead and ends when the window is fully shown. With KESTROVA_PROBE_IDLE=LOG it
 // counts what happens while the first page sits idle (KESTROVA_PROBE_IDLE_SECONDS, default 30)
-// for the idle benchmark, writes the figures to LOG and ends.
+// for the idle benchmark, writes the figures to LOG and ends. With KESTROVA_PROBE_REPAINT=LOG it
+// times full repaints of the first page for the repaint benchmark (probe_repaint.h).
 #include <windows.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "report/thread_ids.h"
 #include "tests/app/probe_idle.h"
 #include "tests/app/probe_json.h"
+#include "tests/app/probe_repaint.h"
 #include "tests/app/probe_timing.h"
 #include "ui/core/global_manager.h"
 
@@ -139,6 +141,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
     wchar_t seconds[16] = L"30";
     GetEnvironmentVariableW(L"KESTROVA_PROBE_IDLE_SECONDS", seconds, 16);
     if (!probe::StartIdleCount(idle_log, _wtoi(seconds), 2000)) return 3;
+  }
+  wchar_t repaint_log[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"KESTROVA_PROBE_REPAINT", repaint_log, MAX_PATH) > 0) {
+    wchar_t frames[16] = L"200";
+    GetEnvironmentVariableW(L"KESTROVA_PROBE_REPAINT_FRAMES", frames, 16);
+    if (!probe::StartRepaintTiming(repaint_log, std::wstring(repaint_log) + L".pixels",
+                                   _wtoi(frames))) {
+      return 3;
+    }
   }
   wchar_t dir[MAX_PATH] = {};
   if (GetEnvironmentVariableW(L"KESTROVA_PROBE_DIR", dir, MAX_PATH) > 0) {
