@@ -248,9 +248,6 @@ void MeasureCallCosts() {
   row("EnterCriticalSection + LeaveCriticalSection",
       NanosPerCall(200000, [&] { nbase::AutoLock hold(lock); }));
   row("InterlockedExchange", NanosPerCall(200000, [&] { InterlockedExchange(&flag, 1); }));
-  row("operator new + delete of 512 bytes", NanosPerCall(200000, [] {
-        delete[] static_cast<volatile char*>(new char[512]);
-      }));
   row("timeGetTime", NanosPerCall(200000, [] { timeGetTime(); }));
   row("MonoTime::Now (timeGetTime under a lock)",
       NanosPerCall(200000, [] { nbase::MonoTime::Now(); }));
