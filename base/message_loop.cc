@@ -33,6 +33,8 @@ MessageLoop::MessageLoop()
 
 MessageLoop::MessageLoop(Type type, std::shared_ptr<MessagePump> pump)
     : type_(type), pump_(std::move(pump)) {
+  static_assert(sizeof(void*) != 4 || sizeof(QueuedTask) == 32,
+                "a queued task grew: the queues' blocks hold fewer tasks");
   if (g_current_loop.Get()) {
     OutputDebugStringA("nbase: a second MessageLoop was created on one thread\n");
   }
@@ -48,51 +50,61 @@ MessageLoop::~MessageLoop() {
   DiscardPendingTasks();
   destruction_observers_.Notify(&DestructionObserver::LoopDestroying);
   DiscardPendingTasks();
-  proxy_.reset();
   if (g_current_loop.Get() == this) g_current_loop.Set(nullptr);
   std::shared_ptr<MessagePump> pump;
   {
-    AutoLock lock(incoming_lock_);
+    AutoLock lock(incoming_lock());
     pump.swap(pump_);
   }
+  proxy_.reset();
 }
 
 MessageLoop* MessageLoop::current() { return static_cast<MessageLoop*>(g_current_loop.Get()); }
 
 void MessageLoop::PostTask(Closure task) {
-  EnqueueIncoming(QueuedTask{MonoTime(), 0, true, std::move(task)});
+  PostIncoming(QueuedTask{MonoTime(), 0, true, std::move(task)});
 }
 
 void MessageLoop::PostDelayedTask(Closure task, TimeDelta delay) {
-  EnqueueIncoming(QueuedTask{MonoTime::Now() + delay, 0, true, std::move(task)});
+  PostIncoming(QueuedTask{MonoTime::Now() + delay, 0, true, std::move(task)});
 }
 
 void MessageLoop::PostTopLevelTask(Closure task) {
-  EnqueueIncoming(QueuedTask{MonoTime(), 0, false, std::move(task)});
+  PostIncoming(QueuedTask{MonoTime(), 0, false, std::move(task)});
 }
 
 void MessageLoop::PostTopLevelDelayedTask(Closure task, TimeDelta delay) {
-  EnqueueIncoming(QueuedTask{MonoTime::Now() + delay, 0, false, std::move(task)});
+  PostIncoming(QueuedTask{MonoTime::Now() + delay, 0, false, std::move(task)});
 }
+
+Lock& MessageLoop::incoming_lock() const { return proxy_->lock_; }
 
 // Only the post that makes the queue non-empty wakes the pump: the loop takes the whole queue
 // at once, so later posts ride on that wake-up. The pump is taken under the lock and woken
-// outside it, so a slow wake-up never holds up other posters. An empty closure is dropped here:
-// running it would throw on the loop's thread.
+// outside it, so a slow wake-up never holds up other posters.
+std::shared_ptr<MessagePump> MessageLoop::AddIncomingLocked(QueuedTask task) {
+  bool was_empty = incoming_queue_.empty();
+  EnqueueIncoming(std::move(task));
+  if (was_empty && !incoming_queue_.empty()) return pump_;
+  return nullptr;
+}
+
+void MessageLoop::PostIncoming(QueuedTask task) {
+  std::shared_ptr<MessagePump> pump;
+  {
+    AutoLock lock(incoming_lock());
+    pump = AddIncomingLocked(std::move(task));
+  }
+  if (pump) pump->WakeUp();
+}
+
+// An empty closure is dropped here: running it would throw on the loop's thread.
 void MessageLoop::EnqueueIncoming(QueuedTask task) {
   if (!task.task) {
     OutputDebugStringA("nbase: an empty task was posted and dropped\n");
     return;
   }
-  std::shared_ptr<MessagePump> pump;
-  {
-    AutoLock lock(incoming_lock_);
-    bool was_empty = incoming_queue_.empty();
-    incoming_queue_.push_back(std::move(task));
-    if (!was_empty) return;
-    pump = pump_;
-  }
-  if (pump) pump->WakeUp();
+  incoming_queue_.push_back(std::move(task));
 }
 
 void MessageLoop::Run() { RunInternal(nullptr, false); }
@@ -136,7 +148,7 @@ void MessageLoop::RunInternal(MessageDispatcher* dispatcher, bool quit_when_idle
 // Swaps the whole incoming queue into the empty work queue: one short lock per batch.
 void MessageLoop::ReloadWorkQueue() {
   if (!work_queue_.empty()) return;
-  AutoLock lock(incoming_lock_);
+  AutoLock lock(incoming_lock());
   incoming_queue_.swap(work_queue_);
 }
 
@@ -160,7 +172,7 @@ bool MessageLoop::RunImmediateWork() {
 }
 
 void MessageLoop::AddToDelayedQueue(QueuedTask task) {
-  int64_t sequence_num = next_sequence_num_++;
+  uint64_t sequence_num = next_sequence_num_++;
   task.sequence_num = sequence_num;
   delayed_queue_.push_back(std::move(task));
   std::push_heap(delayed_queue_.begin(), delayed_queue_.end(), RunsLater());

@@ -98,10 +98,12 @@ class MessageLoop : public MessagePump::Delegate {
   void RemoveDestructionObserver(DestructionObserver* observer);
 
  protected:
+  // 32 bytes, so that the queues' blocks hold twice as many tasks as with a separate flag:
+  // every post and every run moves one of these.
   struct QueuedTask {
-    MonoTime run_time;         // null for an immediate task
-    int64_t sequence_num = 0;  // orders delayed tasks with equal run times
-    bool nestable = true;
+    MonoTime run_time;              // null for an immediate task
+    uint64_t sequence_num : 63;     // orders delayed tasks with equal run times
+    uint64_t nestable : 1;          // 0 for a task that only runs at the outermost level
     Closure task;
   };
 
@@ -113,7 +115,8 @@ class MessageLoop : public MessagePump::Delegate {
   bool RunImmediateWork() override;
   bool RunDueDelayedWork(MonoTime* next_run_time) override;
   bool RunIdleWork() override;
-  // Any thread: appends to the incoming queue and wakes the pump if the queue was empty.
+  // Any thread, always with the incoming lock held: appends to the incoming queue. The caller
+  // wakes the pump once it has left the lock.
   virtual void EnqueueIncoming(QueuedTask task);
 
  private:
@@ -123,6 +126,15 @@ class MessageLoop : public MessagePump::Delegate {
     MessageDispatcher* dispatcher = nullptr;  // not owned
     RunFrame* previous = nullptr;
   };
+
+  friend class MessageLoopProxy;
+
+  // Incoming lock held: passes |task| to EnqueueIncoming() and returns the pump to wake when
+  // the task made the incoming queue non-empty, else null.
+  std::shared_ptr<MessagePump> AddIncomingLocked(QueuedTask task);
+  // Any thread: the post of a caller that knows the loop is alive.
+  void PostIncoming(QueuedTask task);
+  Lock& incoming_lock() const;
 
   void RunInternal(MessageDispatcher* dispatcher, bool quit_when_idle);
   void ReloadWorkQueue();
@@ -138,12 +150,13 @@ class MessageLoop : public MessagePump::Delegate {
   bool nestable_tasks_allowed_ = true;
   bool os_modal_loop_ = false;
 
-  Lock incoming_lock_;
-  std::deque<QueuedTask> incoming_queue_;  // guarded by incoming_lock_
+  // Guarded by the proxy's lock, which is also the incoming lock: a post through the proxy
+  // checks that the loop is alive and appends under one lock.
+  std::deque<QueuedTask> incoming_queue_;
   std::deque<QueuedTask> work_queue_;
   std::deque<QueuedTask> deferred_queue_;
   std::vector<QueuedTask> delayed_queue_;  // a min-heap by run time, then sequence number
-  int64_t next_sequence_num_ = 0;
+  uint64_t next_sequence_num_ = 0;
   MonoTime recent_time_;
 
   ObserverList<TaskObserver> task_observers_;

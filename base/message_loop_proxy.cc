@@ -15,35 +15,37 @@ std::shared_ptr<MessageLoopProxy> MessageLoopProxy::Create(MessageLoop* loop) {
 }
 
 // An empty closure is refused like a post to a gone loop: there is nothing the loop could run,
-// and calling it would throw on the loop's thread, far from the code that posted it.
-template <typename Post>
-bool MessageLoopProxy::PostLocked(const Closure& task, Post post) {
+// and calling it would throw on the loop's thread, far from the code that posted it. A task
+// refused because the loop is gone is destroyed here, on the posting thread, after the lock.
+bool MessageLoopProxy::PostToLoop(Closure task, MonoTime run_time, bool nestable) {
   if (!task) return false;
-  AutoLock lock(lock_);
-  if (!target_loop_) return false;
-  post(target_loop_);
+  std::shared_ptr<MessagePump> pump;
+  {
+    AutoLock lock(lock_);
+    if (!target_loop_) return false;
+    pump = target_loop_->AddIncomingLocked(
+        MessageLoop::QueuedTask{run_time, 0, nestable, std::move(task)});
+  }
+  if (pump) pump->WakeUp();
   return true;
 }
 
 bool MessageLoopProxy::PostTask(Closure task) {
-  return PostLocked(task, [&task](MessageLoop* loop) { loop->PostTask(std::move(task)); });
+  return PostToLoop(std::move(task), MonoTime(), true);
 }
 
 bool MessageLoopProxy::PostDelayedTask(Closure task, TimeDelta delay) {
   if (delay.is_zero()) return PostTask(std::move(task));
-  return PostLocked(
-      task, [&task, delay](MessageLoop* loop) { loop->PostDelayedTask(std::move(task), delay); });
+  return PostToLoop(std::move(task), MonoTime::Now() + delay, true);
 }
 
 bool MessageLoopProxy::PostTopLevelTask(Closure task) {
-  return PostLocked(task, [&task](MessageLoop* loop) { loop->PostTopLevelTask(std::move(task)); });
+  return PostToLoop(std::move(task), MonoTime(), false);
 }
 
 bool MessageLoopProxy::PostTopLevelDelayedTask(Closure task, TimeDelta delay) {
   if (delay.is_zero()) return PostTopLevelTask(std::move(task));
-  return PostLocked(task, [&task, delay](MessageLoop* loop) {
-    loop->PostTopLevelDelayedTask(std::move(task), delay);
-  });
+  return PostToLoop(std::move(task), MonoTime::Now() + delay, false);
 }
 
 bool MessageLoopProxy::IsOnLoopThread() const {

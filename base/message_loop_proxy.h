@@ -45,13 +45,13 @@ class MessageLoopProxy : public SupportWeakCallback {
   explicit MessageLoopProxy(MessageLoop* loop);
   static std::shared_ptr<MessageLoopProxy> Create(MessageLoop* loop);
 
-  // Calls post(loop) under the lock if |task| is not empty and the loop is still there; returns
-  // whether it was called.
-  template <typename Post>
-  bool PostLocked(const Closure& task, Post post);
+  // Hands |task| (run at |run_time|, null for now) to the loop's incoming queue under the lock
+  // if it is not empty and the loop is still there, then wakes the loop if it must; returns
+  // whether the loop took it.
+  bool PostToLoop(Closure task, MonoTime run_time, bool nestable);
 
   // Held for the whole forwarding call, so the loop cannot be destroyed in the middle of a
-  // post; the loop's incoming lock is taken inside it, never the other way round.
+  // post. It is also the loop's incoming lock: a post takes one lock, not two.
   mutable Lock lock_;
   MessageLoop* target_loop_;  // guarded by lock_; null once the loop is gone
 };

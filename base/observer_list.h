@@ -48,6 +48,9 @@ class ObserverList {
   // survives additions and removals made by the observers themselves.
   template <typename Fn>
   void ForEach(Fn&& fn) {
+    // Loops notify their task observers around every task, and the lists are nearly always
+    // empty: an empty list has nothing to walk and nothing to compact.
+    if (observers_.empty()) return;
     ++notify_depth_;
     for (size_t i = 0; i < observers_.size(); ++i) {
       if (T* observer = observers_[i]) fn(observer);

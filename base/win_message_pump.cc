@@ -138,7 +138,14 @@ void WinUIMessagePump::SetWakeUpTime(const MonoTime& run_time) {
   int64_t delay = GetCurrentDelay();
   if (delay < kMinTimerDelayMs) delay = kMinTimerDelayMs;
   if (delay > kMaxWaitMs) delay = kMaxWaitMs;
-  SetTimer(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(delay), nullptr);
+  if (SetTimer(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(delay), nullptr)) {
+    timer_set_ = true;
+  }
+}
+
+void WinUIMessagePump::KillWakeUpTimer() {
+  KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
+  timer_set_ = false;
 }
 
 void WinUIMessagePump::AddObserver(UIObserver* observer) { observers_.AddObserver(observer); }
@@ -168,9 +175,7 @@ void WinUIMessagePump::PumpLoop() {
     more_work |= state_->delegate->RunDueDelayedWork(&delayed_work_time_);
     // Immediate work is pending and no delayed task is: a running timer would only wake the
     // thread for nothing.
-    if (more_work && delayed_work_time_.is_null()) {
-      KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
-    }
+    if (more_work && delayed_work_time_.is_null() && timer_set_) KillWakeUpTimer();
     if (state_->should_quit) break;
     if (more_work) continue;
 
@@ -276,7 +281,7 @@ void WinUIMessagePump::HandleWakeUpMessage() {
 }
 
 void WinUIMessagePump::HandleTimerMessage() {
-  KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
+  KillWakeUpTimer();
   if (!state_) return;
   state_->delegate->RunDueDelayedWork(&delayed_work_time_);
   if (!delayed_work_time_.is_null()) SetWakeUpTime(delayed_work_time_);

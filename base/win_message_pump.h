@@ -95,7 +95,12 @@ class WinUIMessagePump : public WinMessagePump {
   bool ProcessWakeUpReplacement();
   void WaitForWork();
 
+  void KillWakeUpTimer();
+
   HWND window_ = nullptr;
+  // Whether the delayed-work timer may be running: KillTimer is a round trip to the window
+  // system, too dear to make after every task for a timer that was never set.
+  bool timer_set_ = false;
   ObserverList<UIObserver> observers_;
 };
 

@@ -1,5 +1,6 @@
-// Cross-thread task throughput and wake-up latency of the nbase loops, next to a minimal
-// baseline queue (a critical section, a deque and an event) doing the same work in the same run.
+// Cross-thread task throughput and wake-up latency of the nbase loops, each next to a minimal
+// queue doing the same work in the same run, plus what the Windows calls on the loops' paths
+// cost here and where a task's time goes inside a loop.
 //
 //   task_bench.exe [tasks_per_poster] [latency_samples]
 
@@ -16,18 +17,19 @@
 #include <vector>
 
 #include "base/framework_thread.h"
-#include "bench/bench_clock.h"
 #include "base/lock.h"
 #include "base/message_loop.h"
 #include "base/message_loop_proxy.h"
+#include "base/time.h"
+#include "bench/bench_clock.h"
 
 namespace {
 
 using Task = std::function<void()>;
 
-// Throughput figures are the best of this many runs: the machine is shared, and a run can only
-// be slowed down by other work, never sped up.
-constexpr int kRepeats = 5;
+// Runs of each throughput contender, interleaved so that both see the same machine state; the
+// figure is the median.
+constexpr int kRepeats = 7;
 
 using bench::NowSeconds;
 
@@ -38,10 +40,14 @@ class TaskSink {
   virtual void Post(Task task) = 0;
 };
 
-// The baseline: the least a cross-thread queue needs.
+// The least a cross-thread queue needs: a critical section, a deque and an auto-reset event set
+// by a post that finds the queue empty. Its thread swaps the whole queue out and runs the batch.
+// With |check_messages| it is the bare UI loop: before each task it makes the message check a
+// UI pump makes (GetQueueStatus, then PeekMessageW) and sleeps in MsgWaitForMultipleObjectsEx.
 class BaselineQueue : public TaskSink {
  public:
-  BaselineQueue() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+  explicit BaselineQueue(bool check_messages)
+      : check_messages_(check_messages), event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     thread_ = CreateThread(nullptr, 0, &BaselineQueue::Main, this, 0, nullptr);
   }
   ~BaselineQueue() override {
@@ -62,20 +68,39 @@ class BaselineQueue : public TaskSink {
 
  private:
   static DWORD WINAPI Main(void* param) {
-    auto* self = static_cast<BaselineQueue*>(param);
-    std::deque<Task> batch;
-    while (!self->quit_) {
-      WaitForSingleObject(self->event_, INFINITE);
-      {
-        nbase::AutoLock lock(self->lock_);
-        batch.swap(self->queue_);
-      }
-      for (Task& task : batch) task();
-      batch.clear();
-    }
+    static_cast<BaselineQueue*>(param)->RunTasks();
     return 0;
   }
 
+  void RunTasks() {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // gives this thread a message queue
+    std::deque<Task> batch;
+    while (!quit_) {
+      if (check_messages_) {
+        MsgWaitForMultipleObjectsEx(1, &event_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+      } else {
+        WaitForSingleObject(event_, INFINITE);
+      }
+      {
+        nbase::AutoLock lock(lock_);
+        batch.swap(queue_);
+      }
+      for (Task& task : batch) {
+        if (check_messages_) CheckMessages();
+        task();
+      }
+      batch.clear();
+    }
+  }
+
+  static void CheckMessages() {
+    GetQueueStatus(QS_SENDMESSAGE);
+    MSG message;
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+
+  const bool check_messages_;
   nbase::Lock lock_;
   std::deque<Task> queue_;
   HANDLE event_;
@@ -140,33 +165,26 @@ double MeasureThroughput(TaskSink* sink, int posters, int tasks_per_poster) {
   return posters * tasks_per_poster / elapsed;
 }
 
-struct Latency {
-  double median_us;
-  double p99_us;
-};
-
-// Post to an idle sink and time until the task runs; the sink is left idle between samples.
-Latency MeasureWakeUpLatency(TaskSink* sink, int samples) {
-  HANDLE ran = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  std::vector<double> micros;
-  for (int i = 0; i < samples; ++i) {
-    double ran_at = 0;
-    double posted_at = NowSeconds();
-    sink->Post([&ran_at, ran] {
-      ran_at = NowSeconds();
-      SetEvent(ran);
-    });
-    WaitForSingleObject(ran, INFINITE);
-    micros.push_back((ran_at - posted_at) * 1e6);
-    Sleep(2);
-  }
-  CloseHandle(ran);
-  std::sort(micros.begin(), micros.end());
-  return {micros[micros.size() / 2], micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-double Best(const std::vector<double>& values) {
-  return *std::max_element(values.begin(), values.end());
+double Percentile99(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, values.size() * 99 / 100)];
+}
+
+// Microseconds from a post to an idle sink until the task starts.
+double WakeUpMicros(TaskSink* sink, HANDLE ran) {
+  double ran_at = 0;
+  double posted_at = NowSeconds();
+  sink->Post([&ran_at, ran] {
+    ran_at = NowSeconds();
+    SetEvent(ran);
+  });
+  WaitForSingleObject(ran, INFINITE);
+  return (ran_at - posted_at) * 1e6;
 }
 
 void PrintRow(const std::string& metric, double nbase, double baseline, const char* unit) {
@@ -174,44 +192,117 @@ void PrintRow(const std::string& metric, double nbase, double baseline, const ch
          unit);
 }
 
-void MeasureLoop(nbase::MessageLoop::Type type, BaselineQueue* baseline, int tasks_per_poster,
+// The loop against |baseline|: throughput from 1 and 4 posters, then wake-up latency with the
+// two contenders' samples alternating, 2 ms of idleness before each.
+void MeasureLoop(nbase::MessageLoop::Type type, BaselineQueue* baseline, int count,
                  int samples) {
   LoopSink loop(type);
-  bool ui = type == nbase::MessageLoop::kTypeUI;
-  std::string name = ui ? "UI loop" : "default loop";
-  // A pass of the UI pump asks the system for a message before each task, so it gets a tenth of
-  // the tasks to keep the run short. The baseline always does the same work as the loop.
-  int count = ui ? std::max(1, tasks_per_poster / 10) : tasks_per_poster;
+  std::string name = type == nbase::MessageLoop::kTypeUI ? "UI loop" : "default loop";
   for (int posters : {1, 4}) {
     MeasureThroughput(&loop, posters, count / 10 + 1);  // warm-up
     MeasureThroughput(baseline, posters, count / 10 + 1);
     std::vector<double> ours, theirs;
-    for (int repeat = 0; repeat < kRepeats; ++repeat) {  // alternating: same machine state
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
       ours.push_back(MeasureThroughput(&loop, posters, count));
       theirs.push_back(MeasureThroughput(baseline, posters, count));
     }
     PrintRow(name + ", " + std::to_string(posters) + " x " + std::to_string(count) +
                  " tasks: throughput",
-             Best(ours), Best(theirs), "tasks/s");
+             Median(ours), Median(theirs), "tasks/s");
   }
-  Latency ours = MeasureWakeUpLatency(&loop, samples);
-  Latency theirs = MeasureWakeUpLatency(baseline, samples);
-  PrintRow(name + ": wake-up latency, median", ours.median_us, theirs.median_us, "us");
-  PrintRow(name + ": wake-up latency, p99", ours.p99_us, theirs.p99_us, "us");
+  HANDLE ran = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  std::vector<double> ours, theirs;
+  for (int i = 0; i < samples; ++i) {
+    Sleep(2);
+    ours.push_back(WakeUpMicros(&loop, ran));
+    Sleep(2);
+    theirs.push_back(WakeUpMicros(baseline, ran));
+  }
+  CloseHandle(ran);
+  PrintRow(name + ": wake-up latency, median", Median(ours), Median(theirs), "us");
+  PrintRow(name + ": wake-up latency, p99", Percentile99(ours), Percentile99(theirs), "us");
 }
 
-// What one pass of the UI pump costs in system calls alone: the queue-status query and the
-// peek it makes before each task, on an empty queue.
-double MeasurePumpPassMicros() {
-  MSG message;
-  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // gives this thread a message queue
-  const int passes = 20000;
-  double start = NowSeconds();
-  for (int i = 0; i < passes; ++i) {
-    GetQueueStatus(QS_SENDMESSAGE);
-    PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+// Nanoseconds per call of |work|, the median of five timed rounds of |calls| calls.
+double NanosPerCall(int calls, const std::function<void()>& work) {
+  std::vector<double> rounds;
+  for (int round = 0; round < 5; ++round) {
+    double start = NowSeconds();
+    for (int i = 0; i < calls; ++i) work();
+    rounds.push_back((NowSeconds() - start) * 1e9 / calls);
   }
-  return (NowSeconds() - start) * 1e6 / passes;
+  return Median(rounds);
+}
+
+// What the calls on the loops' paths cost on this thread, uncontended.
+void MeasureCallCosts() {
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  HWND window = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                nullptr, nullptr);
+  nbase::Lock lock;
+  volatile LONG flag = 0;
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  printf("\n%-50s %12s\n", "call (one thread, uncontended)", "ns per call");
+  auto row = [](const char* what, double ns) { printf("%-50s %12.1f\n", what, ns); };
+  row("EnterCriticalSection + LeaveCriticalSection",
+      NanosPerCall(200000, [&] { nbase::AutoLock hold(lock); }));
+  row("InterlockedExchange", NanosPerCall(200000, [&] { InterlockedExchange(&flag, 1); }));
+  row("timeGetTime", NanosPerCall(200000, [] { timeGetTime(); }));
+  row("MonoTime::Now (timeGetTime under a lock)",
+      NanosPerCall(200000, [] { nbase::MonoTime::Now(); }));
+  row("SetEvent", NanosPerCall(2000, [&] { SetEvent(event); }));
+  row("GetQueueStatus(QS_SENDMESSAGE)", NanosPerCall(2000, [] { GetQueueStatus(QS_SENDMESSAGE); }));
+  row("PeekMessageW(PM_REMOVE), empty queue", NanosPerCall(2000, [&] {
+        PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+      }));
+  row("KillTimer of a timer that is not set",
+      NanosPerCall(2000, [&] { KillTimer(window, 1); }));
+  row("PostMessageW + PeekMessageW(PM_REMOVE)", NanosPerCall(2000, [&] {
+        PostMessageW(window, WM_USER + 1, 0, 0);
+        PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+      }));
+  CloseHandle(event);
+  DestroyWindow(window);
+}
+
+// Where a task's time goes inside a default loop, on one thread: posting through the proxy (the
+// loop idle), then running the queued tasks; beside the same two halves of the baseline queue.
+void MeasureTaskCosts() {
+  const int tasks = 200000;
+  int runs = 0;
+  std::vector<double> post, run, base_post, base_run;
+  nbase::MessageLoop loop;
+  auto proxy = loop.message_loop_proxy();
+  nbase::Lock lock;
+  std::deque<Task> queue, batch;
+  for (int round = 0; round < 5; ++round) {
+    double t0 = NowSeconds();
+    for (int i = 0; i < tasks; ++i) proxy->PostTask([&runs] { ++runs; });
+    double t1 = NowSeconds();
+    loop.RunUntilIdle();
+    double t2 = NowSeconds();
+    for (int i = 0; i < tasks; ++i) {
+      nbase::AutoLock hold(lock);
+      queue.push_back([&runs] { ++runs; });
+    }
+    double t3 = NowSeconds();
+    {
+      nbase::AutoLock hold(lock);
+      batch.swap(queue);
+    }
+    for (Task& task : batch) task();
+    batch.clear();
+    double t4 = NowSeconds();
+    post.push_back((t1 - t0) * 1e9 / tasks);
+    run.push_back((t2 - t1) * 1e9 / tasks);
+    base_post.push_back((t3 - t2) * 1e9 / tasks);
+    base_run.push_back((t4 - t3) * 1e9 / tasks);
+  }
+  printf("\n%-50s %12s %12s %8s\n", "one task on one thread", "nbase", "baseline", "ratio");
+  PrintRow("post (loop idle)", Median(post), Median(base_post), "ns");
+  PrintRow("run", Median(run), Median(base_run), "ns");
+  if (runs != 10 * tasks) printf("error: %d of %d tasks ran\n", runs, 10 * tasks);
 }
 
 }  // namespace
@@ -223,13 +314,24 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: task_bench [tasks_per_poster] [latency_samples]\n");
     return 2;
   }
-  printf("nbase task loops against a minimal lock+deque+event queue, same run\n");
-  printf("throughput: best of %d runs; latency: %d samples\n\n", kRepeats, samples);
+  printf("nbase task loops against minimal queues doing the same work, same run\n");
+  printf("throughput: median of %d interleaved runs; latency: %d interleaved samples\n",
+         kRepeats, samples);
+  printf("default loop against a lock+deque+event queue; UI loop against that queue making the\n"
+         "UI pump's message check (GetQueueStatus + PeekMessageW) before each task\n\n");
   printf("%-50s %12s %12s %8s\n", "metric", "nbase", "baseline", "ratio");
-  BaselineQueue baseline;
-  MeasureLoop(nbase::MessageLoop::kTypeDefault, &baseline, tasks_per_poster, samples);
-  MeasureLoop(nbase::MessageLoop::kTypeUI, &baseline, tasks_per_poster, samples);
-  printf("\nGetQueueStatus + PeekMessageW on an empty queue: %.2f us per pass\n",
-         MeasurePumpPassMicros());
+  {
+    BaselineQueue baseline(false);
+    MeasureLoop(nbase::MessageLoop::kTypeDefault, &baseline, tasks_per_poster, samples);
+  }
+  {
+    // A pass of a UI loop asks the system for a message before each task, so it gets a tenth
+    // of the tasks to keep the run short.
+    BaselineQueue bare_ui_loop(true);
+    MeasureLoop(nbase::MessageLoop::kTypeUI, &bare_ui_loop, std::max(1, tasks_per_poster / 10),
+                samples);
+  }
+  MeasureTaskCosts();
+  MeasureCallCosts();
   return 0;
 }
