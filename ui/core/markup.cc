@@ -47,11 +47,15 @@ constexpr CharacterTable MakeCharacterTable() {
 
 constexpr CharacterTable kCharacters = MakeCharacterTable();
 
-inline bool HasClass(wchar_t c, unsigned classes) {
+// The class tests sit inside the parser's innermost loops; a call per character would cost more
+// than the test, and the size-optimising build would not inline them on its own.
+#define MARKUP_INLINE inline __attribute__((always_inline))
+
+MARKUP_INLINE bool HasClass(wchar_t c, unsigned classes) {
   return c < 128 && (kCharacters.classes[c] & classes) != 0;
 }
 
-inline bool IsWhitespace(wchar_t c) { return HasClass(c, kWhitespace); }
+MARKUP_INLINE bool IsWhitespace(wchar_t c) { return HasClass(c, kWhitespace); }
 
 // The scanning helpers take and return the position instead of moving a reference, so that the
 // position stays in a register through the loop.
@@ -71,7 +75,7 @@ wchar_t* FindClass(wchar_t* p, unsigned classes) {
 
 // Names are runs of letters and digits (the C runtime's wide class), '_' and ':'. ASCII, nearly
 // every name character in a skin, is answered from the table.
-inline bool IsNameCharacter(wchar_t c) {
+MARKUP_INLINE bool IsNameCharacter(wchar_t c) {
   if (c < 128) return (kCharacters.classes[c] & kNameClass) != 0;
   return iswalnum(c) != 0;
 }
