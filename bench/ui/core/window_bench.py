@@ -149,13 +149,15 @@ def print_table(results):
             f"{values[a] / values[b]:17.2f}" if values[a] and values[b] else f"{'-':>17}"
             for a, b in ratios)
         print(f"{label:42}" + cells + quotients)
-    print("\nms since process creation (median of each moment); window mapped - first frame:")
+    print("\nEach moment: ms since process creation / peak working set in MiB (medians); "
+          "window mapped - first frame:")
     for name in PROGRAMS:
         if name in LOGLESS:
             continue
         stages = [m for m in MOMENTS if m in results[name][0]]
-        print(f"  {name:15}" + ", ".join(f"{m} {median(name, m):.1f}" for m in stages) +
-              f"; mapped - painted {median(name, 'mapped - painted'):.1f}")
+        print(f"  {name:15}" + ", ".join(
+            f"{m} {median(name, m):.1f}/{median(name, m, 2) / 1024:.1f}" for m in stages) +
+              f"; mapped - painted {median(name, 'mapped - painted'):.1f} ms")
 
 
 def main():
