@@ -11,6 +11,7 @@ packages=(
   googletest tinyproxy python3-pycryptodome
   zip unzip p7zip-full
   python3-pil optipng  # scripts/render-skin.sh
+  nsis  # bench/ui/core/window_bench.py: an empty NSIS installer to compare with
 )
 
 missing=()

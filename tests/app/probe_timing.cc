@@ -18,6 +18,7 @@ using CreateWindowExFunction = HWND(WINAPI*)(DWORD, LPCWSTR, LPCWSTR, DWORD, int
 UpdateLayeredWindowFunction g_original = nullptr;
 CreateWindowExFunction g_original_create = nullptr;
 std::wstring g_log_path;
+bool g_framed = false;
 bool g_painted = false;
 
 void Log(const char* moment) {
@@ -32,6 +33,12 @@ BOOL WINAPI TimedUpdateLayeredWindow(HWND hwnd, HDC screen, POINT* position, SIZ
                                      BLENDFUNCTION* blend, DWORD flags) {
   BOOL result = g_original(hwnd, screen, position, size, source, source_point, key, blend, flags);
   int alpha = blend != nullptr ? blend->SourceConstantAlpha : 255;
+  // The first frame of the fade-in is fully transparent, yet it is the one that puts the window
+  // on the screen (X maps it); the first frame a user sees is the next one.
+  if (!g_framed) {
+    g_framed = true;
+    Log("framed");
+  }
   if (alpha > 0 && !g_painted) {
     g_painted = true;
     Log("painted");
