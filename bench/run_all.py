@@ -37,9 +37,10 @@ BENCHMARKS = [
     ("markup", [WINE_RUN, os.path.join(BUILD, "bench", "ui", "core", "markup_bench.exe"),
                 "Z:" + os.path.join(SOURCE_DIR, "resources", "themes", "default",
                                     "global.xml")], [
-        ("Markup parse, skin file (× pugixml)", "≥ 0.5", r"global\.xml.*?ratio (\S+)"),
+        ("Markup parse, skin file global.xml (× pugixml)", "≥ 0.5",
+         r"^global\.xml.*?Markup\s+(\S+) MB/s\s+pugixml\s+(\S+) MB/s"),
         ("Markup parse, 1.9 MB layout (× pugixml)", "≥ 0.5",
-         r"3300 pages.*?ratio (\S+)"),
+         r"^layout, 3300 pages.*?Markup\s+(\S+) MB/s\s+pugixml\s+(\S+) MB/s"),
     ]),
     ("repaint", [PY, os.path.join(SOURCE_DIR, "bench", "ui", "render", "repaint_bench.py"),
                  BUILD] + (["1", "50"] if QUICK else []), [
@@ -49,9 +50,11 @@ BENCHMARKS = [
     ("window", [PY, os.path.join(SOURCE_DIR, "bench", "ui", "core", "window_bench.py"),
                 BUILD] + (["3"] if QUICK else []), [
         ("Time to first visible installer window (× bare layered window)", "≤ 1.2",
-         r"launch to first frame \(ms\)(?:\s+\S+){%d}\s+(\S+)"),
-        ("Peak working set at first paint (KiB)", "≤ 25 MB",
-         r"peak working set at first frame \(KiB\)\s+(\S+)"),
+         r"launch to window mapped, X \(ms\)(?:\s+\S+){%d}\s+(\S+)"),
+        ("  the same, × the empty NSIS installer", "< 1.0",
+         r"launch to window mapped, X \(ms\)(?:\s+\S+){%d}(?:\s+\S+){2}\s+(\S+)"),
+        ("Peak working set at first paint (MiB)", "≤ 25 MB, below NSIS",
+         r"peak working set at first frame \(MiB\)\s+(\S+)"),
     ]),
     ("idle", [PY, os.path.join(SOURCE_DIR, "bench", "app", "idle_bench.py"), BUILD] +
      (["10", "1"] if QUICK else []), [
@@ -91,7 +94,7 @@ def window_regex(pattern, output):
     """The installer's column of the window table is the first; its ratio follows the values."""
     header = next((line for line in output.splitlines() if "floor" in line and "/floor" in line),
                   "")
-    columns = len([w for w in header.split() if not w.endswith("/floor")])
+    columns = len([w for w in header.split() if "/" not in w])
     return pattern % columns if "%d" in pattern else pattern
 
 
@@ -103,7 +106,12 @@ def figures():
             if name == "window":
                 pattern = window_regex(pattern, output)
             found = re.search(pattern, output, re.MULTILINE)
-            value = " ".join(found.groups()) if found else "(not found: see the output)"
+            if not found:
+                value = "(not found: see the output)"
+            elif name == "markup":  # the benchmark prints both speeds: ours over pugixml's
+                value = f"{float(found.group(1)) / float(found.group(2)):.2f}"
+            else:
+                value = " ".join(found.groups())
             rows.append((row, value, goal, name))
     size = os.path.getsize(os.path.join(BUILD, "app", "KestrovaInstaller.exe"))
     rows.append(("Stripped executable with all skins (bytes)", f"{size:,}", "≤ 1,048,576", "size"))
@@ -129,5 +137,6 @@ def write(rows):
 if __name__ == "__main__":
     subprocess.run(["cmake", "--build", BUILD, "--target", "task_bench", "markup_bench",
                     "repaint_floor", "layered_floor", "layered_floor_imports", "download_bench",
-                    "install_floors", "KestrovaInstallerProbe", "skin_window_app"], check=True)
+                    "install_floors", "KestrovaInstallerProbe", "skin_window_app",
+                    "empty_nsis_installer"], check=True)
     write(figures())
