@@ -18,9 +18,8 @@ struct MarkupElement {
   uint32_t data;           // offset of the element text (or of the '/' of an empty element)
 };
 
-// A handle on one element of a parsed document: the owner and a row, cheap to copy. A node
-// without owner is invalid and answers every query with nothing, so a chain of look-ups never
-// needs checking in between.
+// A handle on one element of a parsed document. A node without owner is invalid and answers
+// every query with nothing, so a chain of look-ups never needs checking in between.
 class MarkupNode {
  public:
   static constexpr int kMaxAttributes = 64;
@@ -37,19 +36,26 @@ class MarkupNode {
   bool HasChildren() const;
   const wchar_t* GetName() const;
 
-  int GetAttributeCount() const;
-  const wchar_t* GetAttributeName(int index) const;
-  const wchar_t* GetAttributeValue(int index) const;
+  int GetAttributeCount();
+  const wchar_t* GetAttributeName(int index);
+  const wchar_t* GetAttributeValue(int index);
   // First attribute with exactly this name (case-sensitive); copies at most 499 characters of
   // its value into value_out. Returns false (value_out untouched) when there is none.
-  bool GetAttributeValue(const wchar_t* name, std::wstring* value_out) const;
-  bool HasAttribute(const wchar_t* name) const;
+  bool GetAttributeValue(const wchar_t* name, std::wstring* value_out);
+  bool HasAttribute(const wchar_t* name);
 
  private:
-  const wchar_t* FindAttribute(const wchar_t* name) const;
+  struct AttributePosition {
+    uint32_t name;
+    uint32_t value;
+  };
+
+  void MapAttributes();
 
   Markup* owner_ = nullptr;
   uint32_t row_ = 0;
+  int attribute_count_ = 0;
+  AttributePosition attributes_[kMaxAttributes];
 };
 
 // An in-place parser for the skin subset of XML: start, end and empty-element tags, double-quoted
@@ -96,29 +102,15 @@ class Markup {
   bool ParseElement(wchar_t*& p, uint32_t parent, int depth, uint32_t* row_out);
   bool ParseEndTag(wchar_t*& p, const wchar_t* name, size_t name_length);
   bool ParseAttributes(wchar_t*& p);
-  void DecodeText(wchar_t*& p, wchar_t*& write_end, unsigned stop_class);
+  bool DecodeText(wchar_t*& p, wchar_t*& write_end, wchar_t stop);
   bool ReserveElement(uint32_t* row_out);
-  bool AddAttribute(const wchar_t* name, const wchar_t* value);
   bool Fail(const wchar_t* message, const wchar_t* location);
   void FailFile(const wchar_t* message);
   bool TakeWideText(wchar_t* text, size_t length);
   uint32_t Offset(const wchar_t* p) const { return static_cast<uint32_t>(p - text_); }
 
-  // Where an element's attributes are recorded while parsing: offsets of the name and the value.
-  struct AttributePosition {
-    uint32_t name;
-    uint32_t value;
-  };
-
   wchar_t* text_ = nullptr;
   MarkupElement* elements_ = nullptr;
-  // Parallel to elements_: the row's first entry in attributes_. A row's attributes run up to
-  // the next row's first entry (they are all read before the next row exists); at most 64 are
-  // recorded per element.
-  uint32_t* first_attributes_ = nullptr;
-  AttributePosition* attributes_ = nullptr;
-  uint32_t attribute_count_ = 0;
-  uint32_t attribute_capacity_ = 0;
   uint32_t element_count_ = 0;
   uint32_t element_capacity_ = 0;
   bool preserve_whitespace_ = true;

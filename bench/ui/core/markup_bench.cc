@@ -1,6 +1,6 @@
 // Throughput of the skin markup parser against pugixml on the same UTF-8 bytes, and of the
 // skin archive's entry read against zlib's own one-call raw inflate of the same data.
-// Run: tests/support/wine-run.sh build/bench/ui/core/markup_bench.exe [skin files...]
+// Run: tests/support/wine-run.sh build/bench/ui/core/markup_bench.exe
 
 #include <windows.h>
 #include <stdio.h>
@@ -209,15 +209,8 @@ void BenchInflate(const char* label, const std::string& data) {
 int main(int argc, char** argv) {
   printf("Markup: UTF-8 bytes to a tree with every attribute read; pugixml %s the same bytes.\n",
          "load_buffer + walk on");
-  // Skin files named on the command line, each labelled by its file name.
-  for (int i = 1; i < argc; ++i) {
-    std::string bytes = ReadFile(argv[i]);
-    const char* name = argv[i];
-    for (const char* c = argv[i]; *c != 0; ++c) {
-      if (*c == '/' || *c == '\\') name = c + 1;
-    }
-    if (!bytes.empty()) BenchDocument(name, bytes);
-  }
+  std::string global = argc > 1 ? ReadFile(argv[1]) : std::string();
+  if (!global.empty()) BenchDocument("global.xml (skin style)", global);
   BenchDocument("layout, 6 pages", MakeLayout(6));
   BenchDocument("layout, 100 pages", MakeLayout(100));
   std::string large = MakeLayout(3300);
